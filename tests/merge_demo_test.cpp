@@ -16,19 +16,11 @@
 #include <thread>
 
 #include "iconv_ref.h"
+#include "report_text.h"
 
 namespace {
 
-// The report as it reads; the program writes it in CP866.
-const char report_text[] =
-    "Содержимое списка lst1: 0 2 4 6 8 10 12 14 16 18 \n"
-    "\n"
-    "Содержимое списка lst2: 1 3 5 7 9 11 13 15 17 \n"
-    "\n"
-    "Список lst2 теперь пуст.\n"
-    "Содержимое lst1 после объединения:\n"
-    "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 ";
-
+// The report in the bytes the program writes.
 std::string expected_report()
 {
     auto r = iconv_convert("UTF-8", "CP866", report_text);

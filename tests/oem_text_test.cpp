@@ -39,14 +39,18 @@ TEST(ToOem, MessagesGiveTheirConsoleBytes)
     }
 }
 
-// Each byte that CP866 has a character for must come out as glibc writes it;
-// the rest as '?', our choice for a character the console cannot show.
+// Each byte that CP866 has a character for must come out as glibc writes it.
+// The rest take the Windows look-alikes, which the Windows build checks
+// against the platform; here they must at least stay one byte each.
 TEST(ToOem, EveryByteAgreesWithIconv)
 {
     for (int b = 1; b < 256; ++b) {
         std::string in(1, static_cast<char>(b));
         auto ref = iconv_convert("CP1251", "CP866", in);
-        EXPECT_EQ(to_oem(in), ref ? *ref : "?") << "byte 0x" << std::hex << b;
+        if (ref)
+            EXPECT_EQ(to_oem(in), *ref) << "byte 0x" << std::hex << b;
+        else
+            EXPECT_EQ(to_oem(in).size(), 1u) << "byte 0x" << std::hex << b;
     }
 }
 

@@ -1,0 +1,34 @@
+// Holds our portable Windows-1251 to CP866 table against the platform's own
+// CharToOemA, byte by byte, so that every build writes the same bytes.
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "compat/cp1251_cp866.h"
+
+int main()
+{
+    // The translation follows the system's code pages: on any other pair it
+    // would quietly be a different table.
+    if (GetACP() != 1251 || GetOEMCP() != 866) {
+        std::fprintf(stderr, "code pages are ANSI %u and OEM %u, not 1251 and 866\n", GetACP(),
+                     GetOEMCP());
+        return 1;
+    }
+    int differ = 0;
+    for (int b = 1; b < 256; ++b) {
+        char src[2] = {static_cast<char>(b), '\0'};
+        char dst[2] = {'\0', 'x'};
+        CharToOemA(src, dst);
+        const unsigned platform = static_cast<unsigned char>(dst[0]);
+        const unsigned ours = compat::cp1251_to_cp866[b];
+        if (platform != ours || dst[1] != '\0') {
+            std::printf("0x%02x: platform 0x%02x, table 0x%02x\n", static_cast<unsigned>(b),
+                        platform, ours);
+            ++differ;
+        }
+    }
+    std::printf("%d passed, %d failed\n", 255 - differ, differ);
+    return differ == 0 ? 0 : 1;
+}
