@@ -81,13 +81,21 @@ outcome run(in_from in, out_to out)
         return {};
     pid_t pid = fork();
     if (pid == 0) {
-        int src_in = lifted(in == in_from::null ? open("/dev/null", O_RDONLY)
-                            : in == in_from::pipe_with_key ? inp[0] : -1);
-        int src_out = lifted(out == out_to::full ? open("/dev/full", O_WRONLY)
-                             : out == out_to::pipe ? outp[1] : -1);
+        int src_in = lifted(in == in_from::null            ? open("/dev/null", O_RDONLY)
+                            : in == in_from::pipe_with_key ? inp[0]
+                                                           : -1);
+        int src_out = lifted(out == out_to::full   ? open("/dev/full", O_WRONLY)
+                             : out == out_to::pipe ? outp[1]
+                                                   : -1);
         int src_err = lifted(errp[1]);
-        if (src_in < 0) close(0); else dup2(src_in, 0);
-        if (src_out < 0) close(1); else dup2(src_out, 1);
+        if (src_in < 0)
+            close(0);
+        else
+            dup2(src_in, 0);
+        if (src_out < 0)
+            close(1);
+        else
+            dup2(src_out, 1);
         dup2(src_err, 2);
         execl(MERGE_DEMO, MERGE_DEMO, static_cast<char*>(nullptr));
         _exit(127);
@@ -148,9 +156,9 @@ bool same_settings(const termios& a, const termios& b)
 
 // The program on a pseudo-terminal of its own, as its controlling terminal.
 class OnTerminal : public ::testing::Test {
-protected:
+  protected:
     int master = -1;
-    int slave = -1;  // our own hold, to read its settings and what is left in it
+    int slave = -1; // our own hold, to read its settings and what is left in it
     pid_t pid = -1;
     termios before{};
 
@@ -269,13 +277,15 @@ TEST_P(KeyPress, EndsTheWaitAndLeavesTheTerminalAsItWas)
     EXPECT_EQ(unread_input(), "") << "part of the key was left for the shell";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyPress,
-    ::testing::Values(key_case{"letter", "a"}, key_case{"up_arrow", "\x1b[A"},
-                      key_case{"keypad_home", "\x1bOH"}, key_case{"f5", "\x1b[15~"},
-                      key_case{"escape", "\x1b"}, key_case{"cyrillic_utf8", "д"},
-                      key_case{"enter", "\r"}, key_case{"ctrl_c", "\x03"}),
-    [](const ::testing::TestParamInfo<key_case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyPress,
+                         ::testing::Values(key_case{"letter", "a"}, key_case{"up_arrow", "\x1b[A"},
+                                           key_case{"keypad_home", "\x1bOH"},
+                                           key_case{"f5", "\x1b[15~"}, key_case{"escape", "\x1b"},
+                                           key_case{"cyrillic_utf8", "д"}, key_case{"enter", "\r"},
+                                           key_case{"ctrl_c", "\x03"}),
+                         [](const ::testing::TestParamInfo<key_case>& i) {
+                             return std::string(i.param.name);
+                         });
 
 class Signalled : public OnTerminal, public ::testing::WithParamInterface<int> {};
 

@@ -66,7 +66,7 @@ TEST(ToOem, EdgeCases)
         ascii += static_cast<char>(b);
     EXPECT_EQ(to_oem(ascii), ascii);
 
-    const std::string in = "\xCF\xF0\xE8\xE2\xE5\xF2";  // "Привет"
+    const std::string in = "\xCF\xF0\xE8\xE2\xE5\xF2"; // "Привет"
     const std::string copy = in;
     EXPECT_EQ(to_oem(in), "\x8F\xE0\xA8\xA2\xA5\xE2");
     EXPECT_EQ(in, copy);

@@ -22,7 +22,7 @@ std::string expected_report()
     int m = WideCharToMultiByte(866, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string oem(static_cast<std::size_t>(m), '\0');
     WideCharToMultiByte(866, 0, wide.c_str(), -1, &oem[0], m, nullptr, nullptr);
-    oem.resize(oem.size() - 1);  // the NUL
+    oem.resize(oem.size() - 1); // the NUL
 
     std::string crlf;
     for (char c : oem) {
@@ -93,8 +93,8 @@ int main(int argc, char** argv)
         std::size_t i = 0;
         while (i < out.size() && i < want.size() && out[i] == want[i])
             ++i;
-        std::printf("report differs at byte %zu: %zu bytes written, %zu expected\n", i,
-                    out.size(), want.size());
+        std::printf("report differs at byte %zu: %zu bytes written, %zu expected\n", i, out.size(),
+                    want.size());
         ++failed;
     }
     if (code != 0) {
