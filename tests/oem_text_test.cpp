@@ -54,6 +54,25 @@ TEST(ToOem, EveryByteAgreesWithIconv)
     }
 }
 
+// Long text is translated a word at a time where it can be; every byte must
+// still come out as it does alone, in each position of a word and beside any
+// neighbour.
+TEST(ToOem, LongTextAgreesWithSingleBytes)
+{
+    std::string alone[256];
+    for (int b = 1; b < 256; ++b)
+        alone[b] = to_oem(std::string(1, static_cast<char>(b)));
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        std::string in(shift, 'x');
+        std::string want = in;
+        for (int b = 1; b < 256; ++b) {
+            in += static_cast<char>(b);
+            want += alone[b];
+        }
+        EXPECT_EQ(to_oem(in), want) << "shifted by " << shift;
+    }
+}
+
 TEST(ToOem, EdgeCases)
 {
     EXPECT_EQ(to_oem(""), "");
