@@ -5,17 +5,14 @@
 
 #include <cstdio>
 
+#include "code_pages.h"
 #include "compat/cp1251_cp866.h"
 
 int main()
 {
-    // The translation follows the system's code pages: on any other pair it
-    // would quietly be a different table.
-    if (GetACP() != 1251 || GetOEMCP() != 866) {
-        std::fprintf(stderr, "code pages are ANSI %u and OEM %u, not 1251 and 866\n", GetACP(),
-                     GetOEMCP());
-        return 1;
-    }
+    // On any other pair of code pages the platform's table is another one.
+    if (!russian_code_pages())
+        return skip_code;
     int differ = 0;
     for (int b = 1; b < 256; ++b) {
         char src[2] = {static_cast<char>(b), '\0'};

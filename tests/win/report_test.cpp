@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "code_pages.h"
 #include "report_text.h"
 
 namespace {
@@ -81,6 +82,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: report_test PATH-TO-merge_demo.exe\n");
         return 2;
     }
+    // The program converts to the system's OEM code page, so only a Russian
+    // one gives these bytes.
+    if (!russian_code_pages())
+        return skip_code;
     std::string out;
     DWORD code = 0;
     if (!run(argv[1], out, code)) {
