@@ -1,0 +1,36 @@
+# Cross-builds the Windows program with Clang for 64-bit MinGW-w64, on
+# MinGW-w64's own libraries and libstdc++ (Debian: clang, g++-mingw-w64-x86-64),
+# and runs its tests under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(triple x86_64-w64-mingw32)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_CXX_COMPILER_TARGET x86_64-w64-windows-gnu)
+
+# Debian's Clang finds MinGW's C headers and libraries in /usr/${triple}, but
+# not its libstdc++: that lives in GCC's folder, /usr/lib/gcc/${triple}/12-posix
+# or 12-win32, whose name Clang does not take for a version. The MinGW GCC
+# knows the folder of the thread model chosen for it, so we ask it.
+execute_process(COMMAND ${triple}-g++ -print-libgcc-file-name
+                OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE failed ERROR_QUIET)
+if(failed OR NOT EXISTS "${libgcc}")
+  message(FATAL_ERROR "${triple}-g++ not found: Clang needs MinGW-w64's libstdc++ "
+                      "(Debian: g++-mingw-w64-x86-64)")
+endif()
+get_filename_component(gcc_dir "${libgcc}" DIRECTORY)
+set(cxx_include ${gcc_dir}/include/c++)
+set(CMAKE_CXX_FLAGS_INIT "-stdlib++-isystem ${cxx_include} -stdlib++-isystem ${cxx_include}/${triple} -stdlib++-isystem ${cxx_include}/backward")
+# MinGW's own linker, which knows its target, rather than the host's.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L${gcc_dir} --ld-path=/usr/bin/${triple}-ld")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# CTest starts every Windows test program through this; Wine's state stays in
+# the build folder.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run --dir=${CMAKE_BINARY_DIR}/wine)
