@@ -1,7 +1,8 @@
 #ifndef ICONV_REF_H
 #define ICONV_REF_H
 
-// glibc's iconv as the reference for what our conversion must write.
+// The C library's iconv (glibc's; on macOS, libiconv) as the reference for
+// what our conversion must write.
 
 #include <iconv.h>
 
