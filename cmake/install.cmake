@@ -1,0 +1,23 @@
+# What is installed: the program, its manual page and its documents. The GNU
+# layout elsewhere; on Windows one folder, as a zip is unpacked and used.
+
+# Named after the package, merge-demo (a Debian package name has no "_"), so
+# that every document is in the one folder Debian looks in.
+set(CMAKE_INSTALL_DOCDIR share/doc/merge-demo CACHE PATH "Documentation (share/doc/merge-demo)")
+include(GNUInstallDirs)
+
+# Folders as a package wants them whatever the umask of the machine that
+# builds it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  install(TARGETS merge_demo RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION . RENAME README.txt)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  return()
+endif()
+
+install(TARGETS merge_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+include(manpage)

@@ -1,0 +1,6 @@
+# The manual page, merge_demo(1), compressed as man reads it and Debian
+# wants it.
+
+include(gzip)
+gzip_file(manpage ${PROJECT_SOURCE_DIR}/man/merge_demo.1 ${PROJECT_BINARY_DIR}/merge_demo.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/merge_demo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

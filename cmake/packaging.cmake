@@ -1,0 +1,60 @@
+# Packages with CPack: a Debian package and a tarball on Linux, a zip on
+# Windows. In the build folder: cpack -G DEB, cpack -G TGZ, cpack -G ZIP.
+
+set(CPACK_PACKAGE_NAME merge-demo)
+set(CPACK_PACKAGE_VENDOR "the merge_demo authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "merge_demo fills one list with the even numbers 0 to 18 and another with\n"
+    "the odd numbers 1 to 17, prints both, merges the second into the first,\n"
+    "prints the result and waits for a key. Its messages are in Russian, in\n"
+    "CP866, the code page of a Russian Windows console. On a UTF-8 terminal\n"
+    "luit or konwert show them as they are written.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES /[.]git/ /build/)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
+
+# Debian: a package lintian has nothing to say about.
+# A package needs a maintainer address; no person maintains this one, so the
+# address is on the reserved .invalid domain, where no mail can go.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the merge_demo authors <merge-demo@example.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The files only the Debian package holds (the copyright file in Debian's
+# format, the Debian changelog, and lintian's overrides); cmake/cpack-generator.cmake adds them to
+# the DEB generator's install.
+if(NOT WIN32)
+  file(STRINGS cmake/debian/changelog top LIMIT_COUNT 1)
+  if(NOT top MATCHES "^merge-demo \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
+    message(FATAL_ERROR "cmake/debian/changelog does not begin with version "
+                        "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+  endif()
+  include(gzip)
+  gzip_file(debian_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+            ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME merge-demo COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
+endif()
+
+include(CPack)
