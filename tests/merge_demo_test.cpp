@@ -252,6 +252,9 @@ struct start_with {
     int ignored = 0;              // a signal it starts with ignored, as nohup does
     int out = -1;                 // its standard output, when not the terminal
     rlim_t fsize = RLIM_INFINITY; // the largest file it may write
+    // The shell takes the terminal back when the program first stops, and
+    // gives it back, continuing it (fg), when it stops again.
+    bool job_control = false;
 };
 
 // The program's shell: leads the terminal's session, runs the program as its
@@ -286,9 +289,11 @@ struct start_with {
         _exit(127);
     }
     setpgid(job, job);
+    signal(SIGTTOU, SIG_IGN); // to take the terminal back from the background
     int msg = job;
     if (write(report, &msg, sizeof msg) != sizeof msg)
         _exit(1);
+    int stops = 0;
     while (job > 0) {
         int status = 0;
         if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
@@ -296,8 +301,14 @@ struct start_with {
                 continue;
             break;
         }
+        if (w.job_control && WIFSTOPPED(status) && stops++ == 0)
+            tcsetpgrp(tty, getpgrp());
         if (write(report, &status, sizeof status) != sizeof status || has_ended(status))
             break;
+        if (w.job_control && WIFSTOPPED(status) && stops > 1) {
+            tcsetpgrp(tty, job);
+            kill(job, SIGCONT);
+        }
     }
     _exit(0);
 }
@@ -662,6 +673,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopThenContinue,
                              return s.action == by_default::stops;
                          })),
                          case_name);
+
+// Stopped, continued in the background (bg), then in the foreground (fg):
+// in the background it leaves the terminal to the shell and stops as it reads;
+// in the foreground again it takes the wait up.
+TEST_F(OnTerminal, ContinuedInTheBackgroundLeavesTheTerminalToTheShell)
+{
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    int status = stop_status(10000);
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    status = stop_status(10000);
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
+    EXPECT_TRUE(same_settings(before, settings())) << "it changed the shell's settings";
+
+    ASSERT_TRUE(raw_within(10000)) << "not raw again in the foreground";
+    EXPECT_EQ(end_status(300), -1) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
 
 // Input flags that change or drop bytes, set on the terminal before the
 // program starts: the key still ends the wait whole, and the settings are put
