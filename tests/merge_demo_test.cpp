@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -253,7 +254,8 @@ struct start_with {
     int out = -1;                 // its standard output, when not the terminal
     rlim_t fsize = RLIM_INFINITY; // the largest file it may write
     // The shell takes the terminal back when the program first stops, and
-    // gives it back, continuing it (fg), when it stops again.
+    // when it stops again gives it back and continues it (fg), once the test
+    // says so.
     bool job_control = false;
 };
 
@@ -261,7 +263,7 @@ struct start_with {
 // foreground job and reports each change in the job's state as a wait status.
 // A stop needs such a shell: the system drops SIGTSTP sent to a process group
 // with no parent in its session outside the group.
-[[noreturn]] void run_shell(int tty, const start_with& w, int report)
+[[noreturn]] void run_shell(int tty, const start_with& w, int report, int go)
 {
     setsid();
     ioctl(tty, TIOCSCTTY, 0);
@@ -305,7 +307,8 @@ struct start_with {
             tcsetpgrp(tty, getpgrp());
         if (write(report, &status, sizeof status) != sizeof status || has_ended(status))
             break;
-        if (w.job_control && WIFSTOPPED(status) && stops > 1) {
+        char c = 0;
+        if (w.job_control && WIFSTOPPED(status) && stops > 1 && read(go, &c, 1) >= 0) {
             tcsetpgrp(tty, job);
             kill(job, SIGCONT);
         }
@@ -321,6 +324,7 @@ class OnTerminal : public ::testing::Test {
     pid_t shell = -1;
     pid_t pid = -1; // the program
     int events = -1;
+    int go = -1; // for the shell's fg
     int end = -1;
     termios before{};
 
@@ -339,6 +343,7 @@ class OnTerminal : public ::testing::Test {
 
     void TearDown() override
     {
+        close_fd(go);
         if (pid > 0 && end == -1) {
             kill(pid, SIGKILL);
             end_status(10000);
@@ -359,14 +364,16 @@ class OnTerminal : public ::testing::Test {
 
     bool start(const start_with& w = start_with())
     {
-        int ev[2];
-        if (!make_pipe(ev))
+        int ev[2], fg[2];
+        if (!make_pipe(ev) || !make_pipe(fg))
             return false;
         shell = fork();
         if (shell == 0)
-            run_shell(slave, w, ev[1]);
+            run_shell(slave, w, ev[1], fg[0]);
         close(ev[1]);
+        close(fg[0]);
         events = ev[0];
+        go = fg[1];
         // The shell's first word is the program's pid.
         std::string msg = shell > 0 ? read_for(events, sizeof(int), 10000) : std::string();
         if (msg.size() != sizeof(int)) {
@@ -693,6 +700,7 @@ TEST_F(OnTerminal, ContinuedInTheBackgroundLeavesTheTerminalToTheShell)
     EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
     EXPECT_TRUE(same_settings(before, settings())) << "it changed the shell's settings";
 
+    ASSERT_EQ(write(go, "g", 1), 1);
     ASSERT_TRUE(raw_within(10000)) << "not raw again in the foreground";
     EXPECT_EQ(end_status(300), -1) << "it did not go on waiting";
     expect_key_ends_it("a");

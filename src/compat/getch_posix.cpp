@@ -39,7 +39,7 @@ const int deadly_signals[] = {
 // The settings we found, put back on every way out, and the ones we wait in.
 struct termios saved;
 struct termios raw;
-struct sigaction saved_actions[NSIG];
+struct sigaction saved_actions[NSIG]; // by signal number
 
 // Set while the terminal is to be raw, for the handler of SIGCONT.
 volatile std::sig_atomic_t waiting = 0;
@@ -102,6 +102,8 @@ void on_continue(int /*sig*/)
 // A signal that was ignored when we started (nohup) stays ignored.
 void catch_signal(int sig, void (*handler)(int))
 {
+    if (sig >= NSIG) // a real-time signal past NSIG, as on some BSDs
+        return;
     sigaction(sig, nullptr, &saved_actions[sig]);
     if (saved_actions[sig].sa_handler != SIG_IGN)
         set_action(sig, handler);
@@ -119,16 +121,22 @@ void catch_signals()
     catch_signal(SIGCONT, on_continue);
 }
 
+void release_signal(int sig)
+{
+    if (sig < NSIG)
+        sigaction(sig, &saved_actions[sig], nullptr);
+}
+
 void release_signals()
 {
     for (int sig : deadly_signals)
-        sigaction(sig, &saved_actions[sig], nullptr);
+        release_signal(sig);
 #ifdef SIGRTMIN
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-        sigaction(sig, &saved_actions[sig], nullptr);
+        release_signal(sig);
 #endif
-    sigaction(SIGTSTP, &saved_actions[SIGTSTP], nullptr);
-    sigaction(SIGCONT, &saved_actions[SIGCONT], nullptr);
+    release_signal(SIGTSTP);
+    release_signal(SIGCONT);
 }
 
 // One byte, or EOF at the end of the input or on an error. An input left
