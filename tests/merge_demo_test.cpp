@@ -4,16 +4,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "iconv_ref.h"
 #include "report_text.h"
@@ -25,6 +31,17 @@ std::string expected_report()
 {
     auto r = iconv_convert("UTF-8", "CP866", report_text);
     return r ? *r : std::string();
+}
+
+// A pipe whose ends are not passed on to the program, but for those it is
+// given as its standard streams.
+bool make_pipe(int p[2])
+{
+    if (pipe(p) != 0)
+        return false;
+    fcntl(p[0], F_SETFD, FD_CLOEXEC);
+    fcntl(p[1], F_SETFD, FD_CLOEXEC);
+    return true;
 }
 
 // fd, moved out of the way of 0, 1 and 2 before they are set up.
@@ -48,6 +65,32 @@ std::string read_all(int fd)
     while ((n = read(fd, buf, sizeof buf)) > 0)
         s.append(buf, static_cast<std::size_t>(n));
     return s;
+}
+
+int ms_left(std::chrono::steady_clock::time_point end)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// What fd gives within ms, until it has given want bytes.
+std::string read_for(int fd, std::size_t want, int ms)
+{
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < want) {
+        struct pollfd p = {fd, POLLIN, 0};
+        int left = ms_left(end);
+        if (left == 0 || poll(&p, 1, left) <= 0)
+            break;
+        char buf[256];
+        ssize_t n = read(fd, buf, std::min(sizeof buf, want - got.size()));
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
 }
 
 // Waits up to ms for pid to end; its wait status, or -1 while it still runs.
@@ -77,7 +120,7 @@ struct outcome {
 outcome run(in_from in, out_to out)
 {
     int inp[2], outp[2], errp[2];
-    if (pipe2(inp, O_CLOEXEC) || pipe2(outp, O_CLOEXEC) || pipe2(errp, O_CLOEXEC))
+    if (!make_pipe(inp) || !make_pipe(outp) || !make_pipe(errp))
         return {};
     pid_t pid = fork();
     if (pid == 0) {
@@ -145,6 +188,47 @@ TEST(Report, ThatCannotBeWrittenIsAFailure)
     }
 }
 
+// A pipe left non-blocking by whoever made it: the program waits for the byte
+// or the end of the input all the same, and leaves the pipe's flags alone.
+class NonBlockingPipe : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NonBlockingPipe, IsWaitedOn)
+{
+    const bool with_key = GetParam();
+    int inp[2], outp[2];
+    ASSERT_TRUE(make_pipe(inp) && make_pipe(outp));
+    const int flags = fcntl(inp[0], F_GETFL) | O_NONBLOCK;
+    ASSERT_EQ(fcntl(inp[0], F_SETFL, flags), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(inp[0], 0);
+        dup2(outp[1], 1);
+        execl(MERGE_DEMO, MERGE_DEMO, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(outp[1]);
+    EXPECT_EQ(read_for(outp[0], 206, 10000), expected_report());
+    EXPECT_EQ(wait_for(pid, 300), -1) << "it did not wait for its input";
+    if (with_key) {
+        EXPECT_EQ(write(inp[1], "x", 1), 1);
+    }
+    close(inp[1]);
+    int status = wait_for(pid, 10000);
+    if (status == -1)
+        kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fcntl(inp[0], F_GETFL), flags) << "the pipe's flags were changed";
+    close(inp[0]);
+    close(outp[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, NonBlockingPipe, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "key" : "end_of_input");
+                         });
+
 // ---- On a terminal ----
 
 bool same_settings(const termios& a, const termios& b)
@@ -154,69 +238,204 @@ bool same_settings(const termios& a, const termios& b)
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-// The program on a pseudo-terminal of its own, as its controlling terminal.
+bool is_raw(const termios& t)
+{
+    return (t.c_lflag & (ECHO | ICANON)) == 0;
+}
+
+bool has_ended(int status)
+{
+    return WIFEXITED(status) || WIFSIGNALED(status);
+}
+
+// How a test starts the program, where it differs from a plain start.
+struct start_with {
+    int ignored = 0;              // a signal it starts with ignored, as nohup does
+    int out = -1;                 // its standard output, when not the terminal
+    rlim_t fsize = RLIM_INFINITY; // the largest file it may write
+    // The shell takes the terminal back when the program first stops, and
+    // when it stops again gives it back and continues it (fg), once the test
+    // says so.
+    bool job_control = false;
+};
+
+// The program's shell: leads the terminal's session, runs the program as its
+// foreground job and reports each change in the job's state as a wait status.
+// A stop needs such a shell: the system drops SIGTSTP sent to a process group
+// with no parent in its session outside the group.
+[[noreturn]] void run_shell(int tty, const start_with& w, int report, int go)
+{
+    setsid();
+    ioctl(tty, TIOCSCTTY, 0);
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        tcsetpgrp(tty, getpid());
+        sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+        dup2(tty, 0);
+        dup2(w.out >= 0 ? w.out : tty, 1);
+        dup2(tty, 2);
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (w.fsize != RLIM_INFINITY) {
+            struct rlimit fsize = {w.fsize, w.fsize};
+            setrlimit(RLIMIT_FSIZE, &fsize);
+        }
+        if (w.ignored != 0)
+            signal(w.ignored, SIG_IGN);
+        execl(MERGE_DEMO, MERGE_DEMO, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(job, job);
+    signal(SIGTTOU, SIG_IGN); // to take the terminal back from the background
+    int msg = job;
+    if (write(report, &msg, sizeof msg) != sizeof msg)
+        _exit(1);
+    int stops = 0;
+    while (job > 0) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (w.job_control && WIFSTOPPED(status) && stops++ == 0)
+            tcsetpgrp(tty, getpgrp());
+        if (write(report, &status, sizeof status) != sizeof status || has_ended(status))
+            break;
+        char c = 0;
+        if (w.job_control && WIFSTOPPED(status) && stops > 1 && read(go, &c, 1) >= 0) {
+            tcsetpgrp(tty, job);
+            kill(job, SIGCONT);
+        }
+    }
+    _exit(0);
+}
+
+// The program on a pseudo-terminal, as the foreground job of a shell there.
 class OnTerminal : public ::testing::Test {
   protected:
     int master = -1;
-    int slave = -1; // our own hold, to read its settings and what is left in it
-    pid_t pid = -1;
+    int slave = -1; // the program's standard streams share this description
+    pid_t shell = -1;
+    pid_t pid = -1; // the program
+    int events = -1;
+    int go = -1; // for the shell's fg
+    int end = -1;
     termios before{};
 
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
-        const std::string name = ptsname(master);
-        slave = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
         ASSERT_GE(slave, 0);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
-
-        pid = fork();
-        if (pid == 0) {
-            // A new session: the first terminal it opens becomes its own.
-            setsid();
-            int fd = open(name.c_str(), O_RDWR);
-            dup2(fd, 0);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            struct rlimit no_core = {0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);
-            execl(MERGE_DEMO, MERGE_DEMO, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_GT(pid, 0);
     }
 
     void TearDown() override
     {
-        if (pid > 0 && wait_for(pid, 0) == -1) {
+        close_fd(go);
+        if (pid > 0 && end == -1) {
             kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            end_status(10000);
         }
+        if (shell > 0)
+            waitpid(shell, nullptr, 0);
+        close_fd(events);
         close_fd(slave);
         close_fd(master);
     }
 
-    // What the terminal shows within ms, until it has shown want.size() bytes.
-    std::string screen(std::size_t want, int ms)
+    // Sets the terminal as the test wants it before the program starts.
+    void set_terminal(const termios& t)
     {
-        std::string got;
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (got.size() < want) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            struct pollfd p = {master, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            char buf[256];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, static_cast<std::size_t>(n));
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+    }
+
+    bool start(const start_with& w = start_with())
+    {
+        int ev[2], fg[2];
+        if (!make_pipe(ev) || !make_pipe(fg))
+            return false;
+        shell = fork();
+        if (shell == 0)
+            run_shell(slave, w, ev[1], fg[0]);
+        close(ev[1]);
+        close(fg[0]);
+        events = ev[0];
+        go = fg[1];
+        // The shell's first word is the program's pid.
+        std::string msg = shell > 0 ? read_for(events, sizeof(int), 10000) : std::string();
+        if (msg.size() != sizeof(int)) {
+            ADD_FAILURE() << "the shell did not start the program";
+            return false;
         }
-        return got;
+        int job = 0;
+        std::memcpy(&job, msg.data(), sizeof job);
+        pid = job;
+        return true;
+    }
+
+    // The next wait status the shell sees within ms, or -1.
+    int next_status(int ms)
+    {
+        std::string s = read_for(events, sizeof(int), ms);
+        if (s.size() != sizeof(int))
+            return -1;
+        int status = 0;
+        std::memcpy(&status, s.data(), sizeof status);
+        if (has_ended(status))
+            end = status;
+        return status;
+    }
+
+    // The status the program ends with within ms, or -1 while it runs.
+    int end_status(int ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (end == -1 && next_status(ms_left(deadline)) != -1) {
+        }
+        return end;
+    }
+
+    // The status the program stops with within ms, or -1.
+    int stop_status(int ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int status;
+        while ((status = next_status(ms_left(deadline))) != -1)
+            if (WIFSTOPPED(status) || has_ended(status))
+                return status;
+        return -1;
+    }
+
+    termios settings()
+    {
+        termios t{};
+        EXPECT_EQ(tcgetattr(slave, &t), 0);
+        return t;
+    }
+
+    // Whether the terminal goes raw within ms.
+    bool raw_within(int ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!is_raw(settings())) {
+            if (ms_left(deadline) == 0)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     // Waits until the whole report is on the screen and the key wait has begun.
@@ -225,18 +444,15 @@ class OnTerminal : public ::testing::Test {
         std::string want;
         for (char c : expected_report())
             want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        ASSERT_EQ(screen(want.size(), 10000), want) << "the report is not all shown";
-        EXPECT_EQ(wait_for(pid, 300), -1) << "it did not wait for a key";
-        termios now{};
-        ASSERT_EQ(tcgetattr(slave, &now), 0);
-        EXPECT_EQ(now.c_lflag & (ECHO | ICANON), 0u) << "not waiting in raw mode";
+        ASSERT_EQ(read_for(master, want.size(), 10000), want) << "the report is not all shown";
+        EXPECT_EQ(end_status(300), -1) << "it did not wait for a key";
+        EXPECT_TRUE(is_raw(settings())) << "not waiting in raw mode";
     }
 
     // Input still in the terminal's queue, that a shell would read next.
     std::string unread_input()
     {
-        termios raw{};
-        tcgetattr(slave, &raw);
+        termios raw = settings();
         cfmakeraw(&raw);
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
@@ -244,6 +460,21 @@ class OnTerminal : public ::testing::Test {
         char buf[64];
         ssize_t n = read(slave, buf, sizeof buf);
         return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    }
+
+    // Presses key: the program ends with status code, and leaves nothing
+    // behind, neither on the screen nor in the terminal.
+    void expect_key_ends_it(const std::string& key, int code = 0)
+    {
+        ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+        int status = end_status(10000);
+        ASSERT_NE(status, -1) << "the key did not end the wait";
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), code);
+
+        EXPECT_EQ(read_for(master, 1, 100), "") << "the key was echoed";
+        EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+        EXPECT_EQ(unread_input(), "") << "part of the key was left for the shell";
     }
 };
 
@@ -257,55 +488,351 @@ void PrintTo(const key_case& k, std::ostream* os)
     *os << k.name;
 }
 
+const key_case keys[] = {
+    {"letter", "a"},    {"up_arrow", "\x1b[A"}, {"keypad_home", "\x1bOH"},
+    {"f5", "\x1b[15~"}, {"escape", "\x1b"},     {"cyrillic_utf8", "д"},
+    {"enter", "\r"},    {"ctrl_c", "\x03"},     {"ctrl_s", "\x13"},
+};
+
 class KeyPress : public OnTerminal, public ::testing::WithParamInterface<key_case> {};
 
 TEST_P(KeyPress, EndsTheWaitAndLeavesTheTerminalAsItWas)
 {
+    ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
-    const std::string key = GetParam().bytes;
-    ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
-
-    int status = wait_for(pid, 10000);
-    ASSERT_NE(status, -1) << "the key did not end the wait";
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-
-    EXPECT_EQ(screen(1, 100), "") << "the key was echoed";
-    termios after{};
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_TRUE(same_settings(before, after)) << "terminal settings not restored";
-    EXPECT_EQ(unread_input(), "") << "part of the key was left for the shell";
+    expect_key_ends_it(GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyPress,
-                         ::testing::Values(key_case{"letter", "a"}, key_case{"up_arrow", "\x1b[A"},
-                                           key_case{"keypad_home", "\x1bOH"},
-                                           key_case{"f5", "\x1b[15~"}, key_case{"escape", "\x1b"},
-                                           key_case{"cyrillic_utf8", "д"}, key_case{"enter", "\r"},
-                                           key_case{"ctrl_c", "\x03"}),
+INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(keys),
                          [](const ::testing::TestParamInfo<key_case>& i) {
                              return std::string(i.param.name);
                          });
 
-class Signalled : public OnTerminal, public ::testing::WithParamInterface<int> {};
+// Each signal, by what it does to a process that has not changed its action.
+enum class by_default { ends, ignored, stops };
+
+struct signal_case {
+    int sig;
+    std::string name;
+    by_default action;
+};
+
+void PrintTo(const signal_case& s, std::ostream* os)
+{
+    *os << "SIG" << s.name;
+}
+
+std::string case_name(const ::testing::TestParamInfo<signal_case>& i)
+{
+    return i.param.name;
+}
+
+// Every signal but SIGKILL, named here since there is no portable way to get
+// a name, and with its default action.
+std::vector<signal_case> all_signals()
+{
+    const auto ends = by_default::ends;
+    const auto ignored = by_default::ignored;
+    const auto stops = by_default::stops;
+    std::vector<signal_case> v = {
+        {SIGHUP, "HUP", ends},
+        {SIGINT, "INT", ends},
+        {SIGQUIT, "QUIT", ends},
+        {SIGILL, "ILL", ends},
+        {SIGTRAP, "TRAP", ends},
+        {SIGABRT, "ABRT", ends},
+        {SIGBUS, "BUS", ends},
+        {SIGFPE, "FPE", ends},
+        {SIGUSR1, "USR1", ends},
+        {SIGSEGV, "SEGV", ends},
+        {SIGUSR2, "USR2", ends},
+        {SIGPIPE, "PIPE", ends},
+        {SIGALRM, "ALRM", ends},
+        {SIGTERM, "TERM", ends},
+        {SIGXCPU, "XCPU", ends},
+        {SIGXFSZ, "XFSZ", ends},
+        {SIGVTALRM, "VTALRM", ends},
+        {SIGPROF, "PROF", ends},
+        {SIGSYS, "SYS", ends},
+        {SIGCHLD, "CHLD", ignored},
+        {SIGURG, "URG", ignored},
+        {SIGWINCH, "WINCH", ignored},
+        {SIGCONT, "CONT", ignored},
+        {SIGSTOP, "STOP", stops},
+        {SIGTSTP, "TSTP", stops},
+        {SIGTTIN, "TTIN", stops},
+        {SIGTTOU, "TTOU", stops},
+#ifdef SIGPOLL
+        {SIGPOLL, "POLL", ends}, // SIGIO too, on Linux
+#elif defined(SIGIO)
+        {SIGIO, "IO", ignored},
+#endif
+#ifdef SIGEMT
+        {SIGEMT, "EMT", ends},
+#endif
+#ifdef SIGINFO
+        {SIGINFO, "INFO", ignored},
+#endif
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, "STKFLT", ends},
+#endif
+#if defined(SIGPWR) && defined(__linux__)
+        {SIGPWR, "PWR", ends},
+#endif
+    };
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        v.push_back({sig, "RTMIN_" + std::to_string(sig - SIGRTMIN), ends});
+#endif
+    return v;
+}
+
+std::vector<signal_case> signals_that(bool (*pick)(const signal_case&))
+{
+    std::vector<signal_case> v;
+    for (const signal_case& s : all_signals())
+        if (pick(s))
+            v.push_back(s);
+    return v;
+}
+
+// A signal during the wait: one that ends a process ends it, by that signal,
+// with the terminal put back first; any other leaves it waiting.
+class Signalled : public OnTerminal, public ::testing::WithParamInterface<signal_case> {};
 
 TEST_P(Signalled, DuringTheWaitLeavesTheTerminalAsItWas)
 {
+    const signal_case& s = GetParam();
+    ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
-    ASSERT_EQ(kill(pid, GetParam()), 0);
+    ASSERT_EQ(kill(pid, s.sig), 0);
 
-    int status = wait_for(pid, 10000);
-    ASSERT_NE(status, -1) << "the signal did not end it";
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), GetParam());
-    termios after{};
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_TRUE(same_settings(before, after)) << "terminal settings not restored";
+    if (s.action == by_default::ends) {
+        int status = end_status(10000);
+        ASSERT_NE(status, -1) << "the signal did not end it";
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), s.sig);
+        EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+    } else {
+        EXPECT_EQ(end_status(300), -1) << "the signal ended the wait";
+        EXPECT_TRUE(is_raw(settings()));
+        expect_key_ends_it("a");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Signalled, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const ::testing::TestParamInfo<int>& i) {
-                             return std::string(sigabbrev_np(i.param));
+INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
+                         ::testing::ValuesIn(signals_that([](const signal_case& s) {
+                             return s.action != by_default::stops;
+                         })),
+                         case_name);
+
+// A signal ignored when the program starts (nohup, a shell's background job)
+// stays ignored: it does not end the wait.
+class IgnoredAtStart : public OnTerminal, public ::testing::WithParamInterface<signal_case> {};
+
+TEST_P(IgnoredAtStart, StaysIgnored)
+{
+    start_with w;
+    w.ignored = GetParam().sig;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, GetParam().sig), 0);
+    EXPECT_EQ(end_status(300), -1) << "the ignored signal ended the wait";
+    EXPECT_TRUE(is_raw(settings()));
+    expect_key_ends_it("a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart,
+                         ::testing::ValuesIn(signals_that([](const signal_case& s) {
+                             return s.sig == SIGHUP || s.sig == SIGINT || s.sig == SIGQUIT ||
+                                    s.sig == SIGTSTP || s.sig == SIGPIPE;
+                         })),
+                         case_name);
+
+// Stopped during the wait and continued: the shell puts its own settings back
+// while the program is stopped, as shells do; continued, the program makes
+// the terminal raw again, and one key, not echoed, ends the wait.
+class StopThenContinue : public OnTerminal, public ::testing::WithParamInterface<signal_case> {};
+
+TEST_P(StopThenContinue, TakesTheWaitUpAgain)
+{
+    const int sig = GetParam().sig;
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, sig), 0);
+    int status = stop_status(10000);
+    ASSERT_NE(status, -1) << "it did not stop";
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), sig);
+    if (sig == SIGTSTP) {
+        EXPECT_TRUE(same_settings(before, settings())) << "stopped with the terminal raw";
+    }
+
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(raw_within(10000)) << "not raw again once continued";
+    EXPECT_EQ(end_status(300), -1) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopThenContinue,
+                         ::testing::ValuesIn(signals_that([](const signal_case& s) {
+                             return s.action == by_default::stops;
+                         })),
+                         case_name);
+
+// Stopped, continued in the background (bg), then in the foreground (fg):
+// in the background it leaves the terminal to the shell and stops as it reads;
+// in the foreground again it takes the wait up.
+TEST_F(OnTerminal, ContinuedInTheBackgroundLeavesTheTerminalToTheShell)
+{
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    int status = stop_status(10000);
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    status = stop_status(10000);
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
+    EXPECT_TRUE(same_settings(before, settings())) << "it changed the shell's settings";
+
+    ASSERT_EQ(write(go, "g", 1), 1);
+    ASSERT_TRUE(raw_within(10000)) << "not raw again in the foreground";
+    EXPECT_EQ(end_status(300), -1) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
+
+// Input flags that change or drop bytes, set on the terminal before the
+// program starts: the key still ends the wait whole, and the settings are put
+// back exactly as they were.
+struct flag_case {
+    const char* name;
+    tcflag_t on;
+    tcflag_t off;
+};
+
+const flag_case input_flags[] = {
+    {"IGNCR", IGNCR, 0},
+    {"ISTRIP", ISTRIP, 0},
+    {"INLCR", INLCR, 0},
+    {"PARMRK", PARMRK, 0},
+    {"IGNBRK_BRKINT", IGNBRK | BRKINT, 0},
+    {"IXON_IXANY", IXON | IXANY, 0},
+    {"none", 0, ~tcflag_t(0)},
+    {"all", IGNCR | ISTRIP | INLCR | ICRNL | PARMRK | IGNBRK | BRKINT | IXON | IXOFF, 0},
+};
+
+void PrintTo(const flag_case& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+const key_case flag_keys[] = {{"enter", "\r"}, {"cyrillic_utf8", "д"}, {"ctrl_s", "\x13"}};
+
+class InputFlags : public OnTerminal,
+                   public ::testing::WithParamInterface<std::tuple<flag_case, key_case>> {};
+
+TEST_P(InputFlags, DoNotChangeTheKey)
+{
+    termios t = before;
+    t.c_iflag = (t.c_iflag | std::get<0>(GetParam()).on) & ~std::get<0>(GetParam()).off;
+    set_terminal(t);
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    expect_key_ends_it(std::get<1>(GetParam()).bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, InputFlags,
+                         ::testing::Combine(::testing::ValuesIn(input_flags),
+                                            ::testing::ValuesIn(flag_keys)),
+                         [](const ::testing::TestParamInfo<std::tuple<flag_case, key_case>>& i) {
+                             return std::string(std::get<0>(i.param).name) + "_" +
+                                    std::get<1>(i.param).name;
                          });
+
+// A terminal left non-blocking by a program before this one: the wait still
+// waits, and the flags of the file description it shares are left alone.
+TEST_F(OnTerminal, NonBlockingInputIsWaitedOn)
+{
+    const int flags = fcntl(slave, F_GETFL) | O_NONBLOCK;
+    ASSERT_EQ(fcntl(slave, F_SETFL, flags), 0);
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    EXPECT_EQ(fcntl(slave, F_GETFL), flags) << "the terminal's flags were changed";
+    expect_key_ends_it("a");
+    EXPECT_EQ(fcntl(slave, F_GETFL), flags) << "the terminal's flags were changed";
+}
+
+// The report into a file that reaches its size limit (prlimit --fsize):
+// the program dies of SIGXFSZ with the terminal as it was, or, with SIGXFSZ
+// ignored, waits for its key and ends with status 1.
+class FileSizeLimit : public OnTerminal {
+  protected:
+    int file = -1;
+    const std::string pad = std::string(900, '.');
+    static constexpr rlim_t limit = 1024;
+
+    void SetUp() override
+    {
+        OnTerminal::SetUp();
+        std::string name = ::testing::TempDir() + "merge_demo_test.XXXXXX";
+        file = mkstemp(&name[0]);
+        ASSERT_GE(file, 0);
+        unlink(name.c_str());
+        fcntl(file, F_SETFD, FD_CLOEXEC);
+        fcntl(file, F_SETFL, O_APPEND);
+        ASSERT_EQ(write(file, pad.data(), pad.size()), static_cast<ssize_t>(pad.size()));
+    }
+
+    void TearDown() override
+    {
+        OnTerminal::TearDown();
+        close_fd(file);
+    }
+
+    bool start(int ignored)
+    {
+        start_with w;
+        w.out = file;
+        w.fsize = limit;
+        w.ignored = ignored;
+        return OnTerminal::start(w);
+    }
+
+    // The file holds what was written of the report, up to the limit.
+    void expect_file_filled()
+    {
+        std::string got(limit + 1, '\0');
+        ssize_t n = pread(file, &got[0], got.size(), 0);
+        ASSERT_GE(n, 0);
+        got.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(got, pad + expected_report().substr(0, limit - pad.size()));
+    }
+};
+
+TEST_F(FileSizeLimit, KillsItWithTheTerminalAsItWas)
+{
+    ASSERT_TRUE(start(0));
+    int status = end_status(10000);
+    ASSERT_NE(status, -1) << "it did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+    EXPECT_EQ(unread_input(), "");
+    expect_file_filled();
+}
+
+TEST_F(FileSizeLimit, WithSigxfszIgnoredIsAFailureAfterTheKey)
+{
+    ASSERT_TRUE(start(SIGXFSZ));
+    ASSERT_TRUE(raw_within(10000)) << "it did not wait for a key";
+    EXPECT_EQ(end_status(300), -1) << "it did not wait for a key";
+    expect_key_ends_it("a", 1);
+    expect_file_filled();
+}
 
 } // namespace

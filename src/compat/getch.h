@@ -6,8 +6,11 @@
 // behaves as "press any key" does at a console: the output so far is on the
 // screen while it waits, one whole key ends the wait (an arrow key or a
 // multi-byte character included) and nothing of it is echoed or left for the
-// shell. Off a terminal, one byte or the end of input ends the wait; it then
-// returns EOF.
+// shell. The terminal's settings are put back on every way out: after the
+// key, before a signal ends the process, and on a stop (SIGTSTP); continued
+// in the foreground, it makes the terminal raw again and goes on waiting. An
+// input left non-blocking is waited on all the same. Off a terminal, one byte
+// or the end of input ends the wait; it then returns EOF.
 
 #ifdef _WIN32
 #include <conio.h>

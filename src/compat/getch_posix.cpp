@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 
 #include <poll.h>
 #include <termios.h>
@@ -19,36 +17,145 @@ namespace {
 // It is what tells a lone Escape from the start of an arrow key.
 constexpr int key_gap_ms = 50;
 
-// The signals that end a process by default and that a user or the system
-// sends to a program waiting at a terminal.
-const int exit_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::size_t n_exit_signals = std::size(exit_signals);
+// The signals whose default action ends the process or dumps core, SIGKILL
+// aside, which cannot be caught. The real-time ones are added as we go.
+const int deadly_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL, // SIGIO on Linux; where there is no SIGPOLL, SIGIO is ignored by default
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#if defined(SIGPWR) && defined(__linux__)
+    SIGPWR,
+#endif
+};
 
+// The settings we found, put back on every way out, and the ones we wait in.
 struct termios saved;
-struct sigaction saved_actions[n_exit_signals];
+struct termios raw;
+struct sigaction saved_actions[NSIG]; // by signal number
 
-void restore_terminal()
+// Set while the terminal is to be raw, for the handler of SIGCONT.
+volatile std::sig_atomic_t waiting = 0;
+
+void set_action(int sig, void (*handler)(int))
 {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+// Whether the terminal's settings are ours to change: not while the shell has
+// put our process group in the background, where its own settings hold (and
+// where changing them would stop us with SIGTTOU).
+bool in_foreground()
+{
+    pid_t fg = tcgetpgrp(STDIN_FILENO);
+    return fg == -1 || fg == getpgrp();
 }
 
 // Ended by a signal while the terminal is raw: put it back, then die of the
-// same signal as we would have, once the handler returns.
-void on_exit_signal(int sig)
+// same signal by its default action once the handler returns, so that the
+// exit status still names it.
+void on_deadly_signal(int sig)
 {
-    restore_terminal();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    if (in_foreground())
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    set_action(sig, SIG_DFL);
+    raise(sig);
 }
 
+// Stopped: the shell gets the terminal as it was, and we stop as we would
+// have. The handler of SIGCONT makes it raw again when we go on.
+void on_stop(int /*sig*/)
+{
+    int e = errno;
+    if (in_foreground())
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    set_action(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    kill(getpid(), SIGTSTP); // the stop takes place here
+    set_action(SIGTSTP, on_stop);
+    errno = e;
+}
+
+// Continued, after SIGTSTP or SIGSTOP: the shell has put its settings back in
+// the meantime, so the wait goes on only once the terminal is raw again.
+void on_continue(int /*sig*/)
+{
+    int e = errno;
+    if (waiting != 0 && in_foreground())
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    errno = e;
+}
+
+// A signal that was ignored when we started (nohup) stays ignored.
+void catch_signal(int sig, void (*handler)(int))
+{
+    if (sig >= NSIG) // a real-time signal past NSIG, as on some BSDs
+        return;
+    sigaction(sig, nullptr, &saved_actions[sig]);
+    if (saved_actions[sig].sa_handler != SIG_IGN)
+        set_action(sig, handler);
+}
+
+void catch_signals()
+{
+    for (int sig : deadly_signals)
+        catch_signal(sig, on_deadly_signal);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        catch_signal(sig, on_deadly_signal);
+#endif
+    catch_signal(SIGTSTP, on_stop);
+    catch_signal(SIGCONT, on_continue);
+}
+
+void release_signal(int sig)
+{
+    if (sig < NSIG)
+        sigaction(sig, &saved_actions[sig], nullptr);
+}
+
+void release_signals()
+{
+    for (int sig : deadly_signals)
+        release_signal(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        release_signal(sig);
+#endif
+    release_signal(SIGTSTP);
+    release_signal(SIGCONT);
+}
+
+// One byte, or EOF at the end of the input or on an error. An input left
+// non-blocking (O_NONBLOCK) by whoever shares it with us is waited on with
+// poll: its flags are not ours to change.
 int read_byte()
 {
     unsigned char c = 0;
-    ssize_t n;
-    do
-        n = read(STDIN_FILENO, &c, 1);
-    while (n < 0 && errno == EINTR);
-    return n == 1 ? c : EOF;
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n >= 0)
+            return n == 1 ? c : EOF;
+        if (errno == EAGAIN) {
+            struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+            poll(&p, 1, -1);
+        } else if (errno != EINTR) {
+            return EOF;
+        }
+    }
 }
 
 // The next byte of the key being read, or EOF when none comes in time.
@@ -59,7 +166,8 @@ int next_byte()
     do
         r = poll(&p, 1, key_gap_ms);
     while (r < 0 && errno == EINTR);
-    return r == 1 ? read_byte() : EOF;
+    unsigned char c = 0;
+    return r == 1 && read(STDIN_FILENO, &c, 1) == 1 ? c : EOF;
 }
 
 // Reads the rest of the key that began with c, so none of it is left behind:
@@ -89,34 +197,38 @@ void read_rest_of_key(int c)
 
 int wait_on_terminal()
 {
-    // No echo, no line editing and no signal keys, so that one key press,
-    // Ctrl-C included, reaches us as it is typed.
-    struct termios raw = saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    // No echo, no line editing, no signal keys, and none of the input flags
+    // that change or drop a byte, so that one key press, Ctrl-C included,
+    // reaches us whole as it is typed. Output is processed as before.
+    raw = saved;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
 
-    // A signal that was ignored when we started (nohup) stays ignored.
-    struct sigaction sa = {};
-    sa.sa_handler = on_exit_signal;
-    sigemptyset(&sa.sa_mask);
-    for (std::size_t i = 0; i < n_exit_signals; ++i) {
-        sigaction(exit_signals[i], nullptr, &saved_actions[i]);
-        if (saved_actions[i].sa_handler != SIG_IGN)
-            sigaction(exit_signals[i], &sa, nullptr);
-    }
+    // Output to a terminal is shown once the terminal is raw, so that a key
+    // pressed on seeing it is not echoed. Output anywhere else (a file, a
+    // pipe into a pager) is written first: a write that fails then kills us
+    // (SIGPIPE, SIGXFSZ) with the terminal untouched, and the terminal is raw
+    // only for the wait itself.
+    const bool to_terminal = isatty(STDOUT_FILENO) == 1;
+    if (!to_terminal)
+        std::cout.flush();
+
+    catch_signals();
+    waiting = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 
-    // Raw before the output shows, so a key pressed on seeing it is not echoed.
-    std::cout.flush();
+    if (to_terminal)
+        std::cout.flush();
     int c = read_byte();
     if (c != EOF)
         read_rest_of_key(c);
 
-    restore_terminal();
-    for (std::size_t i = 0; i < n_exit_signals; ++i)
-        sigaction(exit_signals[i], &saved_actions[i], nullptr);
+    waiting = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    release_signals();
     return c;
 }
 
