@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compat/chartooem_impl.h"
 #include "compat/cp1251_cp866.h"
 
 namespace compat {
@@ -35,11 +36,10 @@ char translate(char c)
 
 } // namespace
 
-int CharToOemA(const char* src, char* dst)
+void translate_plain(const char* src, char* dst, std::size_t n)
 {
     // Each word is read before it is written, so src and dst may be the same
     // buffer, as on Windows.
-    const std::size_t n = std::strlen(src);
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t w = 0;
@@ -54,7 +54,45 @@ int CharToOemA(const char* src, char* dst)
     }
     for (; i < n; ++i)
         dst[i] = translate(src[i]);
+}
+
+std::vector<oem_path> oem_paths()
+{
+    std::vector<oem_path> paths{oem_path::plain};
+#ifdef COMPAT_OEM_X86
+    const std::vector<oem_path> vector = vector_paths();
+    paths.insert(paths.end(), vector.begin(), vector.end());
+#endif
+    return paths;
+}
+
+void char_to_oem(oem_path p, const char* src, char* dst)
+{
+    // glibc's strlen is vectorised already: finding the NUL first costs less
+    // than looking for it in every vector, and lets the vector code read
+    // whole vectors without ever passing the end of src.
+    const std::size_t n = std::strlen(src);
+    switch (p) {
+#ifdef COMPAT_OEM_X86
+    case oem_path::avx2:
+        translate_avx2(src, dst, n);
+        break;
+    case oem_path::ssse3:
+        translate_ssse3(src, dst, n);
+        break;
+#endif
+    default:
+        translate_plain(src, dst, n);
+        break;
+    }
     dst[n] = '\0';
+}
+
+int CharToOemA(const char* src, char* dst)
+{
+    // Picked once, on the first call: the CPU does not change under us.
+    static const oem_path best = oem_paths().back();
+    char_to_oem(best, src, dst);
     return 1;
 }
 
