@@ -56,7 +56,7 @@ struct consts16 {
     __m128i row[4];
 };
 
-__attribute__((target("ssse3"))) consts16 tables16()
+__attribute__((target("ssse3"), always_inline)) inline consts16 tables16()
 {
     consts16 k{};
     k.offset = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table_offsets().by_nibble));
@@ -66,13 +66,14 @@ __attribute__((target("ssse3"))) consts16 tables16()
 }
 
 // Bytes 0x80..0xBF, read as signed, are -128..-65: below -64.
-__attribute__((target("ssse3"))) __m128i signs16(__m128i v)
+__attribute__((target("ssse3"), always_inline)) inline __m128i signs16(__m128i v)
 {
     return _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
 }
 
 // Right for every byte outside 0x80..0xBF.
-__attribute__((target("ssse3"))) __m128i letters16(__m128i v, const consts16& k)
+__attribute__((target("ssse3"), always_inline)) inline __m128i letters16(__m128i v,
+                                                                         const consts16& k)
 {
     // There is no byte shift: shift 16-bit lanes and drop what crossed over.
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0f));
@@ -80,12 +81,13 @@ __attribute__((target("ssse3"))) __m128i letters16(__m128i v, const consts16& k)
 }
 
 // b where m is set, a elsewhere (SSSE3 has no byte blend).
-__attribute__((target("ssse3"))) __m128i pick16(__m128i m, __m128i a, __m128i b)
+__attribute__((target("ssse3"), always_inline)) inline __m128i pick16(__m128i m, __m128i a,
+                                                                      __m128i b)
 {
     return _mm_or_si128(_mm_andnot_si128(m, a), _mm_and_si128(m, b));
 }
 
-__attribute__((target("ssse3"))) __m128i bit16(__m128i v, char bit)
+__attribute__((target("ssse3"), always_inline)) inline __m128i bit16(__m128i v, char bit)
 {
     const __m128i b = _mm_set1_epi8(bit);
     return _mm_cmpeq_epi8(_mm_and_si128(v, b), b);
@@ -93,7 +95,7 @@ __attribute__((target("ssse3"))) __m128i bit16(__m128i v, char bit)
 
 // Right for every byte: the letters' rule, and for the signs the table's row
 // (bits 4 and 5 pick one of four) at the low nibble.
-__attribute__((target("ssse3"))) __m128i all16(__m128i v, const consts16& k)
+__attribute__((target("ssse3"), always_inline)) inline __m128i all16(__m128i v, const consts16& k)
 {
     const __m128i lo = _mm_and_si128(v, _mm_set1_epi8(0x0f));
     const __m128i b4 = bit16(v, 0x10);
@@ -103,12 +105,20 @@ __attribute__((target("ssse3"))) __m128i all16(__m128i v, const consts16& k)
     return pick16(signs16(v), letters16(v, k), sign);
 }
 
-__attribute__((target("ssse3"))) __m128i load16(const char* p)
+// Most vectors of Russian text hold no sign: one test spares them the rows.
+__attribute__((target("ssse3"), always_inline)) inline __m128i one16(__m128i v, const consts16& k)
+{
+    if (_mm_movemask_epi8(signs16(v)) == 0)
+        return letters16(v, k);
+    return all16(v, k);
+}
+
+__attribute__((target("ssse3"), always_inline)) inline __m128i load16(const char* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-__attribute__((target("ssse3"))) void store16(char* p, __m128i v)
+__attribute__((target("ssse3"), always_inline)) inline void store16(char* p, __m128i v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
@@ -121,7 +131,7 @@ struct consts32 {
     __m256i row[4];
 };
 
-__attribute__((target("avx2"))) consts32 tables32()
+__attribute__((target("avx2"), always_inline)) inline consts32 tables32()
 {
     consts32 k{};
     k.offset = _mm256_broadcastsi128_si256(
@@ -132,13 +142,14 @@ __attribute__((target("avx2"))) consts32 tables32()
     return k;
 }
 
-__attribute__((target("avx2"))) __m256i letters32(__m256i v, const consts32& k)
+__attribute__((target("avx2"), always_inline)) inline __m256i letters32(__m256i v,
+                                                                        const consts32& k)
 {
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0f));
     return _mm256_sub_epi8(v, _mm256_shuffle_epi8(k.offset, hi));
 }
 
-__attribute__((target("avx2"))) __m256i all32(__m256i v, const consts32& k)
+__attribute__((target("avx2"), always_inline)) inline __m256i all32(__m256i v, const consts32& k)
 {
     const __m256i lo = _mm256_and_si256(v, _mm256_set1_epi8(0x0f));
     // A blend looks at bit 7 of each byte: shifting left by 3 (by 2) brings
@@ -153,12 +164,19 @@ __attribute__((target("avx2"))) __m256i all32(__m256i v, const consts32& k)
     return _mm256_blendv_epi8(letters32(v, k), sign, is_sign);
 }
 
-__attribute__((target("avx2"))) __m256i load32(const char* p)
+__attribute__((target("avx2"), always_inline)) inline __m256i one32(__m256i v, const consts32& k)
+{
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v)) == 0)
+        return letters32(v, k);
+    return all32(v, k);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load32(const char* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-__attribute__((target("avx2"))) void store32(char* p, __m256i v)
+__attribute__((target("avx2"), always_inline)) inline void store32(char* p, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
@@ -197,7 +215,7 @@ __attribute__((target("ssse3"))) void translate_ssse3(const char* src, char* dst
     // The last 16 bytes, which overlap the ones before when n is not a
     // multiple of 16, are read before anything is written: translating in
     // place, they would otherwise be read already translated.
-    const __m128i last = all16(load16(src + n - 16), k);
+    const __m128i last = one16(load16(src + n - 16), k);
     std::size_t i = 0;
     // Russian text seldom holds a sign from 0x80..0xBF: 64 bytes without one
     // take the letters' rule alone.
@@ -221,7 +239,7 @@ __attribute__((target("ssse3"))) void translate_ssse3(const char* src, char* dst
         }
     }
     for (; i + 16 < n; i += 16)
-        store16(dst + i, all16(load16(src + i), k));
+        store16(dst + i, one16(load16(src + i), k));
     store16(dst + n - 16, last);
 }
 
@@ -233,7 +251,7 @@ __attribute__((target("avx2"))) void translate_avx2(const char* src, char* dst, 
     }
     const consts32 k = tables32();
     // Read first, written last, as in translate_ssse3.
-    const __m256i last = all32(load32(src + n - 32), k);
+    const __m256i last = one32(load32(src + n - 32), k);
     std::size_t i = 0;
     // One test for 128 bytes: their smallest signed byte is below -64 only
     // if one of them is in 0x80..0xBF.
@@ -256,7 +274,7 @@ __attribute__((target("avx2"))) void translate_avx2(const char* src, char* dst, 
         }
     }
     for (; i + 32 < n; i += 32)
-        store32(dst + i, all32(load32(src + i), k));
+        store32(dst + i, one32(load32(src + i), k));
     store32(dst + n - 32, last);
 }
 
