@@ -66,33 +66,46 @@ std::vector<oem_path> oem_paths()
     return paths;
 }
 
-void char_to_oem(oem_path p, const char* src, char* dst)
+namespace {
+
+using translator = void (*)(const char* src, char* dst, std::size_t n);
+
+translator pick(oem_path p)
+{
+    switch (p) {
+#ifdef COMPAT_OEM_X86
+    case oem_path::avx2:
+        return translate_avx2;
+    case oem_path::ssse3:
+        return translate_ssse3;
+#endif
+    default:
+        return translate_plain;
+    }
+}
+
+void convert(translator t, const char* src, char* dst)
 {
     // glibc's strlen is vectorised already: finding the NUL first costs less
     // than looking for it in every vector, and lets the vector code read
     // whole vectors without ever passing the end of src.
     const std::size_t n = std::strlen(src);
-    switch (p) {
-#ifdef COMPAT_OEM_X86
-    case oem_path::avx2:
-        translate_avx2(src, dst, n);
-        break;
-    case oem_path::ssse3:
-        translate_ssse3(src, dst, n);
-        break;
-#endif
-    default:
-        translate_plain(src, dst, n);
-        break;
-    }
+    t(src, dst, n);
     dst[n] = '\0';
+}
+
+} // namespace
+
+void char_to_oem(oem_path p, const char* src, char* dst)
+{
+    convert(pick(p), src, dst);
 }
 
 int CharToOemA(const char* src, char* dst)
 {
     // Picked once, on the first call: the CPU does not change under us.
-    static const oem_path best = oem_paths().back();
-    char_to_oem(best, src, dst);
+    static const translator best = pick(oem_paths().back());
+    convert(best, src, dst);
     return 1;
 }
 

@@ -10,6 +10,11 @@
 
 #include "compat/cp1251_cp866.h"
 
+// The helpers below are built for their instruction set, as the functions
+// that call them are, and inlined into them.
+#define OEM_SSSE3 __attribute__((target("ssse3"), always_inline)) inline
+#define OEM_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
 namespace compat {
 
 namespace {
@@ -56,7 +61,7 @@ struct consts16 {
     __m128i row[4];
 };
 
-__attribute__((target("ssse3"), always_inline)) inline consts16 tables16()
+OEM_SSSE3 consts16 tables16()
 {
     consts16 k{};
     k.offset = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table_offsets().by_nibble));
@@ -66,14 +71,13 @@ __attribute__((target("ssse3"), always_inline)) inline consts16 tables16()
 }
 
 // Bytes 0x80..0xBF, read as signed, are -128..-65: below -64.
-__attribute__((target("ssse3"), always_inline)) inline __m128i signs16(__m128i v)
+OEM_SSSE3 __m128i signs16(__m128i v)
 {
     return _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
 }
 
 // Right for every byte outside 0x80..0xBF.
-__attribute__((target("ssse3"), always_inline)) inline __m128i letters16(__m128i v,
-                                                                         const consts16& k)
+OEM_SSSE3 __m128i letters16(__m128i v, const consts16& k)
 {
     // There is no byte shift: shift 16-bit lanes and drop what crossed over.
     const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0f));
@@ -81,13 +85,12 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i letters16(__m128i
 }
 
 // b where m is set, a elsewhere (SSSE3 has no byte blend).
-__attribute__((target("ssse3"), always_inline)) inline __m128i pick16(__m128i m, __m128i a,
-                                                                      __m128i b)
+OEM_SSSE3 __m128i pick16(__m128i m, __m128i a, __m128i b)
 {
     return _mm_or_si128(_mm_andnot_si128(m, a), _mm_and_si128(m, b));
 }
 
-__attribute__((target("ssse3"), always_inline)) inline __m128i bit16(__m128i v, char bit)
+OEM_SSSE3 __m128i bit16(__m128i v, char bit)
 {
     const __m128i b = _mm_set1_epi8(bit);
     return _mm_cmpeq_epi8(_mm_and_si128(v, b), b);
@@ -95,7 +98,7 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i bit16(__m128i v, 
 
 // Right for every byte: the letters' rule, and for the signs the table's row
 // (bits 4 and 5 pick one of four) at the low nibble.
-__attribute__((target("ssse3"), always_inline)) inline __m128i all16(__m128i v, const consts16& k)
+OEM_SSSE3 __m128i all16(__m128i v, const consts16& k)
 {
     const __m128i lo = _mm_and_si128(v, _mm_set1_epi8(0x0f));
     const __m128i b4 = bit16(v, 0x10);
@@ -106,19 +109,19 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i all16(__m128i v, 
 }
 
 // Most vectors of Russian text hold no sign: one test spares them the rows.
-__attribute__((target("ssse3"), always_inline)) inline __m128i one16(__m128i v, const consts16& k)
+OEM_SSSE3 __m128i one16(__m128i v, const consts16& k)
 {
     if (_mm_movemask_epi8(signs16(v)) == 0)
         return letters16(v, k);
     return all16(v, k);
 }
 
-__attribute__((target("ssse3"), always_inline)) inline __m128i load16(const char* p)
+OEM_SSSE3 __m128i load16(const char* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-__attribute__((target("ssse3"), always_inline)) inline void store16(char* p, __m128i v)
+OEM_SSSE3 void store16(char* p, __m128i v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
@@ -131,7 +134,7 @@ struct consts32 {
     __m256i row[4];
 };
 
-__attribute__((target("avx2"), always_inline)) inline consts32 tables32()
+OEM_AVX2 consts32 tables32()
 {
     consts32 k{};
     k.offset = _mm256_broadcastsi128_si256(
@@ -142,14 +145,18 @@ __attribute__((target("avx2"), always_inline)) inline consts32 tables32()
     return k;
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i letters32(__m256i v,
-                                                                        const consts32& k)
+OEM_AVX2 __m256i signs32(__m256i v)
+{
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
+}
+
+OEM_AVX2 __m256i letters32(__m256i v, const consts32& k)
 {
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0f));
     return _mm256_sub_epi8(v, _mm256_shuffle_epi8(k.offset, hi));
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i all32(__m256i v, const consts32& k)
+OEM_AVX2 __m256i all32(__m256i v, const consts32& k)
 {
     const __m256i lo = _mm256_and_si256(v, _mm256_set1_epi8(0x0f));
     // A blend looks at bit 7 of each byte: shifting left by 3 (by 2) brings
@@ -160,25 +167,57 @@ __attribute__((target("avx2"), always_inline)) inline __m256i all32(__m256i v, c
     const __m256i rab = _mm256_blendv_epi8(_mm256_shuffle_epi8(k.row[2], lo),
                                            _mm256_shuffle_epi8(k.row[3], lo), b4);
     const __m256i sign = _mm256_blendv_epi8(r89, rab, _mm256_slli_epi16(v, 2));
-    const __m256i is_sign = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
-    return _mm256_blendv_epi8(letters32(v, k), sign, is_sign);
+    return _mm256_blendv_epi8(letters32(v, k), sign, signs32(v));
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i one32(__m256i v, const consts32& k)
+OEM_AVX2 __m256i one32(__m256i v, const consts32& k)
 {
-    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v)) == 0)
+    if (_mm256_movemask_epi8(signs32(v)) == 0)
         return letters32(v, k);
     return all32(v, k);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i load32(const char* p)
+OEM_AVX2 __m256i load32(const char* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-__attribute__((target("avx2"), always_inline)) inline void store32(char* p, __m256i v)
+OEM_AVX2 void store32(char* p, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// At least 32 bytes. Kept apart from translate_avx2 so that short text does
+// not pay for this one's set-up (saved registers, a stack aligned for spills).
+__attribute__((target("avx2"), noinline)) void avx2_long(const char* src, char* dst, std::size_t n)
+{
+    const consts32 k = tables32();
+    // Read first, written last, as in translate_ssse3.
+    const __m256i last = one32(load32(src + n - 32), k);
+    std::size_t i = 0;
+    // One test for 128 bytes: their smallest signed byte is below -64 only
+    // if one of them is in 0x80..0xBF.
+    for (; i + 128 <= n; i += 128) {
+        const __m256i v0 = load32(src + i);
+        const __m256i v1 = load32(src + i + 32);
+        const __m256i v2 = load32(src + i + 64);
+        const __m256i v3 = load32(src + i + 96);
+        const __m256i least = _mm256_min_epi8(_mm256_min_epi8(v0, v1), _mm256_min_epi8(v2, v3));
+        if (_mm256_movemask_epi8(signs32(least)) == 0) {
+            store32(dst + i, letters32(v0, k));
+            store32(dst + i + 32, letters32(v1, k));
+            store32(dst + i + 64, letters32(v2, k));
+            store32(dst + i + 96, letters32(v3, k));
+        } else {
+            store32(dst + i, all32(v0, k));
+            store32(dst + i + 32, all32(v1, k));
+            store32(dst + i + 64, all32(v2, k));
+            store32(dst + i + 96, all32(v3, k));
+        }
+    }
+    for (; i + 32 < n; i += 32)
+        store32(dst + i, one32(load32(src + i), k));
+    store32(dst + n - 32, last);
 }
 
 } // namespace
@@ -245,39 +284,15 @@ __attribute__((target("ssse3"))) void translate_ssse3(const char* src, char* dst
 
 __attribute__((target("avx2"))) void translate_avx2(const char* src, char* dst, std::size_t n)
 {
-    if (n < 32) {
+    if (n < 32)
         translate_ssse3(src, dst, n);
-        return;
-    }
-    const consts32 k = tables32();
-    // Read first, written last, as in translate_ssse3.
-    const __m256i last = one32(load32(src + n - 32), k);
-    std::size_t i = 0;
-    // One test for 128 bytes: their smallest signed byte is below -64 only
-    // if one of them is in 0x80..0xBF.
-    for (; i + 128 <= n; i += 128) {
-        const __m256i v0 = load32(src + i);
-        const __m256i v1 = load32(src + i + 32);
-        const __m256i v2 = load32(src + i + 64);
-        const __m256i v3 = load32(src + i + 96);
-        const __m256i least = _mm256_min_epi8(_mm256_min_epi8(v0, v1), _mm256_min_epi8(v2, v3));
-        if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), least)) == 0) {
-            store32(dst + i, letters32(v0, k));
-            store32(dst + i + 32, letters32(v1, k));
-            store32(dst + i + 64, letters32(v2, k));
-            store32(dst + i + 96, letters32(v3, k));
-        } else {
-            store32(dst + i, all32(v0, k));
-            store32(dst + i + 32, all32(v1, k));
-            store32(dst + i + 64, all32(v2, k));
-            store32(dst + i + 96, all32(v3, k));
-        }
-    }
-    for (; i + 32 < n; i += 32)
-        store32(dst + i, one32(load32(src + i), k));
-    store32(dst + n - 32, last);
+    else
+        avx2_long(src, dst, n);
 }
 
 } // namespace compat
+
+#undef OEM_SSSE3
+#undef OEM_AVX2
 
 #endif
