@@ -255,6 +255,13 @@ __attribute__((target("ssse3"))) void translate_ssse3(const char* src, char* dst
     // multiple of 16, are read before anything is written: translating in
     // place, they would otherwise be read already translated.
     const __m128i last = one16(load16(src + n - 16), k);
+    // The messages are 24 to 35 bytes: the first 16 and the last 16 cover
+    // them, or all but a few bytes in the middle.
+    if (n <= 32) {
+        store16(dst, one16(load16(src), k));
+        store16(dst + n - 16, last);
+        return;
+    }
     std::size_t i = 0;
     // Russian text seldom holds a sign from 0x80..0xBF: 64 bytes without one
     // take the letters' rule alone.
