@@ -7,11 +7,12 @@
 std::string to_oem(const std::string& text)
 {
     const std::size_t n = text.size();
-    // The result's block is taken before the buffer's, so that the heap puts
-    // it below the buffer. Taken after, it lies 16 bytes past the buffer
-    // modulo 4096 whenever n is within 8 of a multiple of 4096, and glibc's
-    // copy from the buffer (rep movsb, from 2 KiB up) then runs some 20 times
-    // slower: to the CPU the destination looks like it overlaps the source.
+    // The result's block is taken before the buffer's, so that glibc's heap
+    // puts it below the buffer. Taken after, it lies 16 bytes past the buffer
+    // modulo 4096 whenever n is within 8 of a multiple of 4096, and the copy
+    // out of the buffer then runs some 20 times slower: each load waits on a
+    // store whose address has the same low 12 bits. In this order the same
+    // placement comes back only for n from 4056 to 4071 modulo 4096.
     std::string oem;
     oem.reserve(n);
     // CharToOemA writes into a caller's buffer: room for every byte and the NUL.
