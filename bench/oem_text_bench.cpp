@@ -1,10 +1,12 @@
-// to_oem against glibc's iconv doing the same job, and against a plain copy
-// of the same bytes, the least any conversion into a new string can cost.
+// to_oem against glibc's iconv doing the same job, against a plain copy of
+// the same bytes into a new string, and against its own steps with a copy in
+// place of the translation, the least to_oem itself can cost.
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "oem_text.h"
@@ -25,11 +27,54 @@ std::string russian(std::size_t n)
     return text;
 }
 
+// The same text with a sign from 0x80..0xBF every 19 bytes, as prose has
+// them: quotes, dashes, the numero sign.
+std::string punctuated(std::size_t n)
+{
+    // « » „ “ — – №
+    const char signs[] = "\xAB\xBB\x84\x93\x97\x96\xB9";
+    std::string text = russian(n);
+    for (std::size_t i = 9; i < n; i += 19)
+        text[i] = signs[(i / 19) % 7];
+    return text;
+}
+
+// to_oem's steps with a copy in place of the translation.
+__attribute__((noinline)) std::string floor_copy(const std::string& text)
+{
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    std::unique_ptr<char[]> buf(new char[n + 1]);
+    std::memcpy(buf.get(), text.c_str(), n + 1);
+    out.assign(buf.get());
+    return out;
+}
+
+void to_oem_on(benchmark::State& state, const std::string& in)
+{
+    for (auto _ : state) {
+        std::string out = to_oem(in);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void BM_to_oem(benchmark::State& state)
+{
+    to_oem_on(state, russian(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_to_oem_punctuated(benchmark::State& state)
+{
+    to_oem_on(state, punctuated(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_floor(benchmark::State& state)
 {
     const std::string in = russian(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        std::string out = to_oem(in);
+        std::string out = floor_copy(in);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -70,10 +115,20 @@ void BM_memcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The messages' size; either side of 4096, where the heap's layout can slow a
+// copy down; and long text.
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {24, 4000, 4096, 4200, 65536})
+        b->Arg(n);
+}
+
 } // namespace
 
-BENCHMARK(BM_to_oem)->Arg(24)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_iconv)->Arg(24)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_memcpy)->Arg(24)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_to_oem)->Apply(sizes);
+BENCHMARK(BM_to_oem_punctuated)->Apply(sizes);
+BENCHMARK(BM_floor)->Apply(sizes);
+BENCHMARK(BM_iconv)->Apply(sizes);
+BENCHMARK(BM_memcpy)->Apply(sizes);
 
 BENCHMARK_MAIN();

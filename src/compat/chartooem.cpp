@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compat/chartooem_impl.h"
 #include "compat/cp1251_cp866.h"
 
 namespace compat {
@@ -35,11 +36,10 @@ char translate(char c)
 
 } // namespace
 
-int CharToOemA(const char* src, char* dst)
+void translate_plain(const char* src, char* dst, std::size_t n)
 {
     // Each word is read before it is written, so src and dst may be the same
     // buffer, as on Windows.
-    const std::size_t n = std::strlen(src);
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t w = 0;
@@ -54,7 +54,58 @@ int CharToOemA(const char* src, char* dst)
     }
     for (; i < n; ++i)
         dst[i] = translate(src[i]);
+}
+
+std::vector<oem_path> oem_paths()
+{
+    std::vector<oem_path> paths{oem_path::plain};
+#ifdef COMPAT_OEM_X86
+    const std::vector<oem_path> vector = vector_paths();
+    paths.insert(paths.end(), vector.begin(), vector.end());
+#endif
+    return paths;
+}
+
+namespace {
+
+using translator = void (*)(const char* src, char* dst, std::size_t n);
+
+translator pick(oem_path p)
+{
+    switch (p) {
+#ifdef COMPAT_OEM_X86
+    case oem_path::avx2:
+        return translate_avx2;
+    case oem_path::ssse3:
+        return translate_ssse3;
+#endif
+    default:
+        return translate_plain;
+    }
+}
+
+void convert(translator t, const char* src, char* dst)
+{
+    // glibc's strlen is vectorised already: finding the NUL first costs less
+    // than looking for it in every vector, and lets the vector code read
+    // whole vectors without ever passing the end of src.
+    const std::size_t n = std::strlen(src);
+    t(src, dst, n);
     dst[n] = '\0';
+}
+
+} // namespace
+
+void char_to_oem(oem_path p, const char* src, char* dst)
+{
+    convert(pick(p), src, dst);
+}
+
+int CharToOemA(const char* src, char* dst)
+{
+    // Picked once, on the first call: the CPU does not change under us.
+    static const translator best = pick(oem_paths().back());
+    convert(best, src, dst);
     return 1;
 }
 

@@ -1,0 +1,50 @@
+#ifndef COMPAT_CHARTOOEM_IMPL_H
+#define COMPAT_CHARTOOEM_IMPL_H
+
+// Inside the CharToOemA stand-in: the ways it can translate, so that the
+// tests can hold each one to the table, whatever the CPU would pick.
+
+#include <cstddef>
+#include <vector>
+
+// The vector paths need x86-64 and a compiler that can build a function for
+// an instruction set the rest of the program is not built for.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define COMPAT_OEM_X86 1
+#endif
+
+namespace compat {
+
+enum class oem_path {
+    plain, // the table, and a 64-bit word at a time for letters
+    ssse3, // 16 bytes at a time
+    avx2,  // 32 bytes at a time, checked 128 at a time for signs
+};
+
+// The paths this CPU can take, plain first and the fastest last.
+std::vector<oem_path> oem_paths();
+
+// What CharToOemA does, on the path asked for, which must be one of
+// oem_paths(): src up to its NUL translated into dst, and the NUL.
+void char_to_oem(oem_path p, const char* src, char* dst);
+
+// The n bytes at src translated into dst, which is either src itself or
+// does not overlap it.
+void translate_plain(const char* src, char* dst, std::size_t n);
+
+#ifdef COMPAT_OEM_X86
+// The vector paths this CPU has, slower first.
+std::vector<oem_path> vector_paths();
+
+void translate_ssse3(const char* src, char* dst, std::size_t n);
+void translate_avx2(const char* src, char* dst, std::size_t n);
+
+// What the vector paths subtract from a byte outside 0x80..0xBF, by its high
+// nibble, taken from the table; false when the table does not have that
+// shape, and then the vector paths are not offered.
+bool oem_offsets(unsigned char (&offset)[16]);
+#endif
+
+} // namespace compat
+
+#endif
