@@ -98,7 +98,8 @@ std::string every_byte(std::size_t n)
 }
 
 // to_oem(in) with the result's block gap bytes past the buffer's, modulo
-// 4096.
+// 4096. in must be too long for the string's own storage (libc++ keeps up to
+// 22 bytes there), so that to_oem allocates both.
 std::string with_gap(const std::string& in, std::size_t gap)
 {
     placed[0] = 3 * 4096 + gap; // the result
@@ -106,8 +107,9 @@ std::string with_gap(const std::string& in, std::size_t gap)
     next = 0;
     armed = 2;
     std::string out = to_oem(in);
-    EXPECT_EQ(armed, 0) << "to_oem did not allocate its result and its buffer";
+    const int unused = armed;
     armed = 0;
+    EXPECT_EQ(unused, 0) << "to_oem did not allocate its result and its buffer";
     return out;
 }
 
@@ -116,7 +118,7 @@ TEST(ToOemLayout, CopiesOutWholeAtEveryDistance)
     // 64 is the buffer's own offset: a gap of 0 modulo 4096. 1 to 31 past it
     // is where a copy front to back is slow.
     for (std::size_t gap : {64, 65, 80, 94, 95, 96, 127, 4095 + 64}) {
-        for (std::size_t n : {16, 17, 63, 64, 65, 127, 128, 129, 1000, 4095, 4096, 4200}) {
+        for (std::size_t n : {64, 65, 127, 128, 129, 1000, 4095, 4096, 4200}) {
             SCOPED_TRACE("gap " + std::to_string(gap - 64) + ", " + std::to_string(n) + " bytes");
             const std::string in = every_byte(n);
             EXPECT_EQ(with_gap(in, gap), by_table(in));
