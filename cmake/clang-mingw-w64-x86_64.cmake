@@ -25,12 +25,4 @@ set(CMAKE_CXX_FLAGS_INIT "-stdlib++-isystem ${cxx_include} -stdlib++-isystem ${c
 # MinGW's own linker, which knows its target, rather than the host's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-L${gcc_dir} --ld-path=/usr/bin/${triple}-ld")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# CTest starts every Windows test program through this; Wine's state stays in
-# the build folder.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run --dir=${CMAKE_BINARY_DIR}/wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
