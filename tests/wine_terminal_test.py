@@ -33,6 +33,10 @@ KEYS = [("letter", b"a"), ("enter", b"\r"), ("ctrl_c", b"\x03")]
 # Wine's first start in a new prefix takes many seconds.
 START_LIMIT = 60
 END_LIMIT = 20
+# Wine's console is still setting up for a while after the report shows: a
+# Ctrl-C pressed half a second after it ended the program by SIGKILL about
+# once in twelve runs, two seconds after it never (in 24 runs).
+SETTLE = 2.0
 
 CSI = re.compile(r"\x1b\[([0-9;?]*)([@-~])")
 
@@ -102,7 +106,7 @@ def run(command, key):
             problems.append("the report did not show %s: %r" % (why, screen[-300:]))
             return problems
         shown = len(screen)
-        read_for(0.5, lambda: False)
+        read_for(SETTLE, lambda: False)
         if status is not None:
             problems.append("it did not wait for a key")
             return problems
