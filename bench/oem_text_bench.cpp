@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "compat/chartooem_impl.h"
 #include "oem_text.h"
 
 namespace {
@@ -131,4 +132,14 @@ BENCHMARK(BM_floor)->Apply(sizes);
 BENCHMARK(BM_iconv)->Apply(sizes);
 BENCHMARK(BM_memcpy)->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Which of the stand-in's paths these figures are for.
+    benchmark::AddCustomContext("to_oem path", compat::oem_path_name(compat::oem_path_in_use()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -56,15 +56,7 @@ class Path : public testing::TestWithParam<oem_path> {
 
 std::string path_name(const testing::TestParamInfo<oem_path>& info)
 {
-    switch (info.param) {
-    case oem_path::plain:
-        return "plain";
-    case oem_path::ssse3:
-        return "ssse3";
-    case oem_path::avx2:
-        return "avx2";
-    }
-    return "unknown";
+    return compat::oem_path_name(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Path, testing::ValuesIn(compat::oem_paths()), path_name);
@@ -169,6 +161,18 @@ TEST_P(Path, NulAtEveryPosition)
 }
 
 #ifdef COMPAT_OEM_X86
+// CharToOemA takes the widest path the CPU has, as the compiler's own test of
+// the CPU finds it. A fall-back to a narrower one would still give the right
+// bytes, only several times slower, and would take that path's tests with it.
+TEST(PathInUse, IsTheWidestThisCpuHas)
+{
+    __builtin_cpu_init();
+    const oem_path widest = __builtin_cpu_supports("avx2")    ? oem_path::avx2
+                            : __builtin_cpu_supports("ssse3") ? oem_path::ssse3
+                                                              : oem_path::plain;
+    EXPECT_STREQ(compat::oem_path_name(compat::oem_path_in_use()), compat::oem_path_name(widest));
+}
+
 // The vector paths take, outside 0x80..0xBF, what to subtract by high nibble
 // from the table. If the table ever stops having that shape they are not
 // offered; this says so rather than letting them vanish quietly.

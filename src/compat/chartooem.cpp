@@ -101,10 +101,29 @@ void char_to_oem(oem_path p, const char* src, char* dst)
     convert(pick(p), src, dst);
 }
 
+oem_path oem_path_in_use()
+{
+    // Picked once: the CPU does not change under us.
+    static const oem_path best = oem_paths().back();
+    return best;
+}
+
+const char* oem_path_name(oem_path p)
+{
+    switch (p) {
+    case oem_path::plain:
+        return "plain";
+    case oem_path::ssse3:
+        return "ssse3";
+    case oem_path::avx2:
+        return "avx2";
+    }
+    return "unknown";
+}
+
 int CharToOemA(const char* src, char* dst)
 {
-    // Picked once, on the first call: the CPU does not change under us.
-    static const translator best = pick(oem_paths().back());
+    static const translator best = pick(oem_path_in_use());
     convert(best, src, dst);
     return 1;
 }

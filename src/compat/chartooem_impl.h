@@ -24,6 +24,13 @@ enum class oem_path {
 // The paths this CPU can take, plain first and the fastest last.
 std::vector<oem_path> oem_paths();
 
+// The path CharToOemA takes, picked on its first call: the widest this CPU
+// has, the last of oem_paths().
+oem_path oem_path_in_use();
+
+// The path's name, as the tests and the benchmark show it.
+const char* oem_path_name(oem_path p);
+
 // What CharToOemA does, on the path asked for, which must be one of
 // oem_paths(): src up to its NUL translated into dst, and the NUL.
 void char_to_oem(oem_path p, const char* src, char* dst);
