@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -160,17 +161,14 @@ outcome run(in_from in, out_to out)
     return r;
 }
 
-TEST(Report, IsTheDocumentedBytes)
-{
-    EXPECT_EQ(expected_report().size(), 206u);
-}
-
+// The report, the documented 206 bytes, whatever the input gives the wait.
 TEST(Report, OffATerminalIsWrittenWholeAndEndsOnItsOwn)
 {
     const std::string want = expected_report();
     for (in_from in : {in_from::null, in_from::pipe_with_key, in_from::closed}) {
         SCOPED_TRACE(static_cast<int>(in));
         outcome r = run(in, out_to::pipe);
+        EXPECT_EQ(r.out.size(), 206u);
         EXPECT_EQ(r.out, want);
         EXPECT_EQ(r.err, "");
         ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
@@ -251,19 +249,83 @@ bool has_ended(int status)
 // How a test starts the program, where it differs from a plain start.
 struct start_with {
     int ignored = 0;              // a signal it starts with ignored, as nohup does
+    int blocked = 0;              // a signal it starts with blocked
     int out = -1;                 // its standard output, when not the terminal
     rlim_t fsize = RLIM_INFINITY; // the largest file it may write
-    // The shell takes the terminal back when the program first stops, and
-    // when it stops again gives it back and continues it (fg), once the test
-    // says so.
+    // The shell takes the terminal back whenever the program stops, as an
+    // interactive shell does, and gives it back on fg (see run_shell).
     bool job_control = false;
 };
 
+// What the shell tells the test: a program it started (status: started), or
+// a change in a program's state, as a wait status.
+struct event {
+    int pid;
+    int status;
+};
+
+constexpr int started = -1;
+
+// The shell's commands, sent by the test.
+constexpr char fg_command = 'f';        // give the program the terminal and continue it
+constexpr char second_command = 's';    // start a second program, in the same job
+constexpr char continues_command = 'c'; // continue the program over and over until it ends
+
+[[noreturn]] void exec_program(int tty, const start_with& w)
+{
+    dup2(tty, 0);
+    dup2(w.out >= 0 ? w.out : tty, 1);
+    dup2(tty, 2);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (w.fsize != RLIM_INFINITY) {
+        struct rlimit fsize = {w.fsize, w.fsize};
+        setrlimit(RLIMIT_FSIZE, &fsize);
+    }
+    if (w.ignored != 0)
+        signal(w.ignored, SIG_IGN);
+    if (w.blocked != 0) {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, w.blocked);
+        sigprocmask(SIG_BLOCK, &s, nullptr);
+    }
+    execl(MERGE_DEMO, MERGE_DEMO, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Puts the shell and the program on two different CPUs, where there are two,
+// so that the shell's signals arrive while the program runs.
+void apart(pid_t job)
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return;
+    int cpus[2];
+    int found = 0;
+    for (int c = 0; c < CPU_SETSIZE && found < 2; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cpus[found++] = c;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpus[0], &one);
+    sched_setaffinity(job, sizeof one, &one);
+    CPU_ZERO(&one);
+    CPU_SET(cpus[1], &one);
+    sched_setaffinity(0, sizeof one, &one);
+#else
+    (void)job; // elsewhere the scheduler places them
+#endif
+}
+
 // The program's shell: leads the terminal's session, runs the program as its
-// foreground job and reports each change in the job's state as a wait status.
+// foreground job, reports what becomes of it and takes the test's commands.
 // A stop needs such a shell: the system drops SIGTSTP sent to a process group
-// with no parent in its session outside the group.
-[[noreturn]] void run_shell(int tty, const start_with& w, int report, int go)
+// with no parent in its session outside the group. Unlike bash, it does not
+// put its own settings back when a job stops: what the program leaves is
+// what the test sees.
+[[noreturn]] void run_shell(int tty, const start_with& w, int report, int commands)
 {
     setsid();
     ioctl(tty, TIOCSCTTY, 0);
@@ -276,41 +338,53 @@ struct start_with {
         sigprocmask(SIG_BLOCK, &ttou, nullptr);
         tcsetpgrp(tty, getpid());
         sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
-        dup2(tty, 0);
-        dup2(w.out >= 0 ? w.out : tty, 1);
-        dup2(tty, 2);
-        struct rlimit no_core = {0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        if (w.fsize != RLIM_INFINITY) {
-            struct rlimit fsize = {w.fsize, w.fsize};
-            setrlimit(RLIMIT_FSIZE, &fsize);
-        }
-        if (w.ignored != 0)
-            signal(w.ignored, SIG_IGN);
-        execl(MERGE_DEMO, MERGE_DEMO, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_program(tty, w);
     }
     setpgid(job, job);
     signal(SIGTTOU, SIG_IGN); // to take the terminal back from the background
-    int msg = job;
-    if (write(report, &msg, sizeof msg) != sizeof msg)
-        _exit(1);
-    int stops = 0;
-    while (job > 0) {
+    auto tell = [report](event e) {
+        if (write(report, &e, sizeof e) != sizeof e)
+            _exit(1);
+    };
+    tell({job, started});
+    int running = 1;
+    bool continues = false;
+    while (running > 0) {
         int status = 0;
-        if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
+        pid_t who = waitpid(-1, &status, WUNTRACED | WCONTINUED | WNOHANG);
+        if (who > 0) {
+            if (w.job_control && WIFSTOPPED(status))
+                tcsetpgrp(tty, getpgrp());
+            running -= has_ended(status) ? 1 : 0;
+            tell({who, status});
+            continue;
         }
-        if (w.job_control && WIFSTOPPED(status) && stops++ == 0)
-            tcsetpgrp(tty, getpgrp());
-        if (write(report, &status, sizeof status) != sizeof status || has_ended(status))
+        if (who < 0 && errno != EINTR)
             break;
+        // Until it is reaped, job is still its pid.
+        for (int i = 0; continues && i < 100; ++i)
+            kill(job, SIGCONT);
+        struct pollfd p = {commands, POLLIN, 0};
+        if (poll(&p, 1, continues ? 0 : 2) != 1)
+            continue;
         char c = 0;
-        if (w.job_control && WIFSTOPPED(status) && stops > 1 && read(go, &c, 1) >= 0) {
+        if (read(commands, &c, 1) != 1) {
+            commands = -1; // the test has gone: no more commands
+        } else if (c == fg_command) {
             tcsetpgrp(tty, job);
             kill(job, SIGCONT);
+        } else if (c == second_command) {
+            pid_t second = fork();
+            if (second == 0) {
+                setpgid(0, job);
+                exec_program(tty, w);
+            }
+            setpgid(second, job);
+            ++running;
+            tell({second, started});
+        } else if (c == continues_command) {
+            continues = true;
+            apart(job);
         }
     }
     _exit(0);
@@ -322,10 +396,11 @@ class OnTerminal : public ::testing::Test {
     int master = -1;
     int slave = -1; // the program's standard streams share this description
     pid_t shell = -1;
-    pid_t pid = -1; // the program
+    pid_t pid = -1;    // the program
+    pid_t second = -1; // a second program on the same terminal, if started
     int events = -1;
-    int go = -1; // for the shell's fg
-    int end = -1;
+    int commands = -1;
+    std::vector<event> ends;
     termios before{};
 
     void SetUp() override
@@ -343,16 +418,27 @@ class OnTerminal : public ::testing::Test {
 
     void TearDown() override
     {
-        close_fd(go);
-        if (pid > 0 && end == -1) {
-            kill(pid, SIGKILL);
-            end_status(10000);
-        }
-        if (shell > 0)
+        for (pid_t p : {pid, second})
+            if (p > 0 && end_of(p) == -1)
+                kill(p, SIGKILL);
+        close_fd(commands);
+        if (shell > 0) {
+            while (next_event(10000).pid > 0) {
+            }
             waitpid(shell, nullptr, 0);
+        }
         close_fd(events);
         close_fd(slave);
         close_fd(master);
+    }
+
+    // A new terminal and shell, for a test that runs the program again.
+    void restart()
+    {
+        TearDown();
+        pid = second = shell = -1;
+        ends.clear();
+        SetUp();
     }
 
     // Sets the terminal as the test wants it before the program starts.
@@ -362,60 +448,81 @@ class OnTerminal : public ::testing::Test {
         ASSERT_EQ(tcgetattr(slave, &before), 0);
     }
 
+    // The next thing the shell reports within ms, or pid -1.
+    event next_event(int ms)
+    {
+        event e = {-1, -1};
+        std::string s = read_for(events, sizeof e, ms);
+        if (s.size() != sizeof e)
+            return {-1, -1};
+        std::memcpy(&e, s.data(), sizeof e);
+        if (e.status != started && has_ended(e.status))
+            ends.push_back(e);
+        return e;
+    }
+
+    // The program the shell starts next, or -1.
+    pid_t next_start()
+    {
+        event e = next_event(10000);
+        if (e.pid <= 0 || e.status != started) {
+            ADD_FAILURE() << "the shell did not start the program";
+            return -1;
+        }
+        return e.pid;
+    }
+
     bool start(const start_with& w = start_with())
     {
-        int ev[2], fg[2];
-        if (!make_pipe(ev) || !make_pipe(fg))
+        int ev[2], cmd[2];
+        if (!make_pipe(ev) || !make_pipe(cmd))
             return false;
         shell = fork();
         if (shell == 0)
-            run_shell(slave, w, ev[1], fg[0]);
+            run_shell(slave, w, ev[1], cmd[0]);
         close(ev[1]);
-        close(fg[0]);
+        close(cmd[0]);
         events = ev[0];
-        go = fg[1];
-        // The shell's first word is the program's pid.
-        std::string msg = shell > 0 ? read_for(events, sizeof(int), 10000) : std::string();
-        if (msg.size() != sizeof(int)) {
-            ADD_FAILURE() << "the shell did not start the program";
-            return false;
-        }
-        int job = 0;
-        std::memcpy(&job, msg.data(), sizeof job);
-        pid = job;
-        return true;
+        commands = cmd[1];
+        pid = shell > 0 ? next_start() : -1;
+        return pid > 0;
     }
 
-    // The next wait status the shell sees within ms, or -1.
-    int next_status(int ms)
+    void command(char c)
     {
-        std::string s = read_for(events, sizeof(int), ms);
-        if (s.size() != sizeof(int))
-            return -1;
-        int status = 0;
-        std::memcpy(&status, s.data(), sizeof status);
-        if (has_ended(status))
-            end = status;
-        return status;
+        ASSERT_EQ(write(commands, &c, 1), 1);
     }
 
-    // The status the program ends with within ms, or -1 while it runs.
-    int end_status(int ms)
+    // How p ended, or -1 while it runs, as far as the shell has said.
+    int end_of(pid_t p)
     {
+        for (const event& e : ends)
+            if (e.pid == p)
+                return e.status;
+        return -1;
+    }
+
+    // The status that p (the program, unless another is named) ends with
+    // within ms, or -1 while it runs.
+    int end_status(int ms, pid_t p = -1)
+    {
+        if (p == -1)
+            p = pid;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (end == -1 && next_status(ms_left(deadline)) != -1) {
+        while (end_of(p) == -1 && next_event(ms_left(deadline)).pid != -1) {
         }
-        return end;
+        return end_of(p);
     }
 
-    // The status the program stops with within ms, or -1.
+    // The status the program stops or ends with within ms, or -1.
     int stop_status(int ms)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        int status;
-        while ((status = next_status(ms_left(deadline))) != -1)
-            if (WIFSTOPPED(status) || has_ended(status))
-                return status;
+        event e;
+        while ((e = next_event(ms_left(deadline))).pid != -1)
+            if (e.pid == pid && e.status != started &&
+                (WIFSTOPPED(e.status) || has_ended(e.status)))
+                return e.status;
         return -1;
     }
 
@@ -438,12 +545,19 @@ class OnTerminal : public ::testing::Test {
         return true;
     }
 
+    // The report as the terminal shows it, its line ends made CR LF.
+    static std::string report_on_screen()
+    {
+        std::string shown;
+        for (char c : expected_report())
+            shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return shown;
+    }
+
     // Waits until the whole report is on the screen and the key wait has begun.
     void expect_waiting_with_report_shown()
     {
-        std::string want;
-        for (char c : expected_report())
-            want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        const std::string want = report_on_screen();
         ASSERT_EQ(read_for(master, want.size(), 10000), want) << "the report is not all shown";
         EXPECT_EQ(end_status(300), -1) << "it did not wait for a key";
         EXPECT_TRUE(is_raw(settings())) << "not waiting in raw mode";
@@ -467,6 +581,11 @@ class OnTerminal : public ::testing::Test {
     void expect_key_ends_it(const std::string& key, int code = 0)
     {
         ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+        expect_ended_by_key(code);
+    }
+
+    void expect_ended_by_key(int code = 0)
+    {
         int status = end_status(10000);
         ASSERT_NE(status, -1) << "the key did not end the wait";
         ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -478,9 +597,13 @@ class OnTerminal : public ::testing::Test {
     }
 };
 
+// A key as the terminal sends it: in one write, or in parts with a gap
+// between them, as over a slow link, and perhaps a signal in that gap.
 struct key_case {
     const char* name;
-    const char* bytes;
+    std::vector<std::string> parts;
+    int gap_ms = 0;
+    int between = 0; // a signal sent in the middle of the gap
 };
 
 void PrintTo(const key_case& k, std::ostream* os)
@@ -489,18 +612,49 @@ void PrintTo(const key_case& k, std::ostream* os)
 }
 
 const key_case keys[] = {
-    {"letter", "a"},    {"up_arrow", "\x1b[A"}, {"keypad_home", "\x1bOH"},
-    {"f5", "\x1b[15~"}, {"escape", "\x1b"},     {"cyrillic_utf8", "д"},
-    {"enter", "\r"},    {"ctrl_c", "\x03"},     {"ctrl_s", "\x13"},
+    {"letter", {"a"}},
+    {"enter", {"\r"}},
+    {"ctrl_c", {"\x03"}},
+    {"ctrl_s", {"\x13"}},
+    {"escape", {"\x1b"}},
+    {"cyrillic_utf8", {"д"}},
+    {"emoji_utf8", {"\xf0\x9f\x98\x80"}},
+    {"up_arrow", {"\x1b[A"}},
+    {"ctrl_up", {"\x1b[1;5A"}},
+    {"f5", {"\x1b[15~"}},
+    {"keypad_home", {"\x1bOH"}},
+    {"alt_letter", {"\x1bx"}},
+    {"alt_escape", {"\x1b\x1b"}},
+    {"up_arrow_apart", {"\x1b", "[A"}, 10},
+    {"up_arrow_apart_after_csi", {"\x1b[", "A"}, 10},
+    {"cyrillic_apart", {"\xd0", "\xb4"}, 10},
+    {"up_arrow_continued_in_the_middle", {"\x1b", "[A"}, 10, SIGCONT},
 };
 
-class KeyPress : public OnTerminal, public ::testing::WithParamInterface<key_case> {};
+class KeyPress : public OnTerminal, public ::testing::WithParamInterface<key_case> {
+  protected:
+    void press(const key_case& k)
+    {
+        for (std::size_t i = 0; i < k.parts.size(); ++i) {
+            if (i > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(k.gap_ms / 2));
+                if (k.between != 0) {
+                    ASSERT_EQ(kill(pid, k.between), 0);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(k.gap_ms - k.gap_ms / 2));
+            }
+            const std::string& b = k.parts[i];
+            ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        }
+    }
+};
 
-TEST_P(KeyPress, EndsTheWaitAndLeavesTheTerminalAsItWas)
+TEST_P(KeyPress, EndsTheWaitWholeAndLeavesTheTerminalAsItWas)
 {
     ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
-    expect_key_ends_it(GetParam().bytes);
+    press(GetParam());
+    expect_ended_by_key();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(keys),
@@ -649,15 +803,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart,
                          })),
                          case_name);
 
+// How SIGCONT comes in from the parent. A continued process goes on
+// whatever its action or mask, so the wait must too.
+enum class cont_as { is, ignored, blocked };
+
+using stop_case = std::tuple<signal_case, cont_as>;
+
 // Stopped during the wait and continued: the shell puts its own settings back
 // while the program is stopped, as shells do; continued, the program makes
 // the terminal raw again, and one key, not echoed, ends the wait.
-class StopThenContinue : public OnTerminal, public ::testing::WithParamInterface<signal_case> {};
+class StopThenContinue : public OnTerminal, public ::testing::WithParamInterface<stop_case> {};
 
 TEST_P(StopThenContinue, TakesTheWaitUpAgain)
 {
-    const int sig = GetParam().sig;
-    ASSERT_TRUE(start());
+    const int sig = std::get<0>(GetParam()).sig;
+    start_with w;
+    if (std::get<1>(GetParam()) == cont_as::ignored)
+        w.ignored = SIGCONT;
+    if (std::get<1>(GetParam()) == cont_as::blocked)
+        w.blocked = SIGCONT;
+    ASSERT_TRUE(start(w));
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, sig), 0);
     int status = stop_status(10000);
@@ -675,16 +840,52 @@ TEST_P(StopThenContinue, TakesTheWaitUpAgain)
     expect_key_ends_it("a");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopThenContinue,
-                         ::testing::ValuesIn(signals_that([](const signal_case& s) {
-                             return s.action == by_default::stops;
-                         })),
-                         case_name);
+std::string stop_case_name(const ::testing::TestParamInfo<stop_case>& i)
+{
+    const cont_as c = std::get<1>(i.param);
+    return std::get<0>(i.param).name + (c == cont_as::ignored   ? "_CONT_ignored"
+                                        : c == cont_as::blocked ? "_CONT_blocked"
+                                                                : "");
+}
 
-// Stopped, continued in the background (bg), then in the foreground (fg):
-// in the background it leaves the terminal to the shell and stops as it reads;
-// in the foreground again it takes the wait up.
-TEST_F(OnTerminal, ContinuedInTheBackgroundLeavesTheTerminalToTheShell)
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopThenContinue,
+    ::testing::Combine(::testing::ValuesIn(signals_that([](const signal_case& s) {
+                           return s.action == by_default::stops;
+                       })),
+                       ::testing::Values(cont_as::is)),
+    stop_case_name);
+
+// Under a shell with job control, which takes the terminal back when the
+// program stops and leaves the settings as the program left them (bash would
+// put its own back and hide a fault): stopped and brought back with fg
+// twice, the program hands the shell its settings at each stop and is raw
+// again after each fg.
+TEST_F(OnTerminal, StoppedTwiceTakesTheWaitUpEachTime)
+{
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        int status = stop_status(10000);
+        ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+        EXPECT_TRUE(same_settings(before, settings())) << "stopped with the terminal raw";
+        command(fg_command);
+        ASSERT_TRUE(raw_within(10000)) << "not raw again after fg";
+        EXPECT_EQ(end_status(300), -1) << "it did not go on waiting";
+    }
+    expect_key_ends_it("a");
+}
+
+// Stopped, then continued in the background (bg), where its read stops it
+// again, once; fg takes the wait up. Stopped a second time as it is
+// continued, it still stops only once.
+class InTheBackground : public OnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InTheBackground, LeavesTheTerminalToTheShellUntilFg)
 {
     start_with w;
     w.job_control = true;
@@ -695,15 +896,113 @@ TEST_F(OnTerminal, ContinuedInTheBackgroundLeavesTheTerminalToTheShell)
     ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
 
     ASSERT_EQ(kill(pid, SIGCONT), 0);
+    if (GetParam() != 0) {
+        ASSERT_EQ(kill(pid, GetParam()), 0);
+    }
     status = stop_status(10000);
     ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
-    EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
+    if (GetParam() == 0) {
+        EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
+    }
+    EXPECT_EQ(stop_status(300), -1) << "it stopped again";
     EXPECT_TRUE(same_settings(before, settings())) << "it changed the shell's settings";
 
-    ASSERT_EQ(write(go, "g", 1), 1);
+    command(fg_command);
     ASSERT_TRUE(raw_within(10000)) << "not raw again in the foreground";
     EXPECT_EQ(end_status(300), -1) << "it did not go on waiting";
     expect_key_ends_it("a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, InTheBackground, ::testing::Values(0, SIGTSTP),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0 ? "reads" : "stopped_again");
+                         });
+
+// A deadly signal that reaches the program while the shell holds the
+// terminal (it was stopped, and perhaps continued in the background, as
+// `kill %1` sends SIGTERM and SIGCONT): it dies of that signal and leaves the
+// terminal to the shell; changing it from the background would stop it
+// with SIGTTOU instead. Stopped by SIGSTOP it had no chance to put its
+// settings back, so the terminal still holds them then.
+struct background_case {
+    const char* name;
+    int stop;                   // how it was stopped
+    bool in_background = false; // continued with bg before the signal
+    bool running = false;       // the signal comes as it runs in the background
+};
+
+void PrintTo(const background_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const background_case background_cases[] = {
+    {"stopped", SIGTSTP},
+    {"stopped_by_sigstop", SIGSTOP},
+    {"stopped_in_the_background", SIGTSTP, true},
+    {"sigstopped_in_the_background", SIGSTOP, true},
+    {"running_in_the_background", SIGTSTP, true, true},
+    {"sigstopped_running_in_the_background", SIGSTOP, true, true},
+};
+
+class DeadlyInTheBackground : public OnTerminal,
+                              public ::testing::WithParamInterface<background_case> {};
+
+TEST_P(DeadlyInTheBackground, EndsItWithTheTerminalLeftToTheShell)
+{
+    const background_case& c = GetParam();
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, c.stop), 0);
+    int status = stop_status(10000);
+    ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+    const termios shells = settings();
+    if (c.in_background && !c.running) {
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+        status = stop_status(10000);
+        ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
+    }
+    if (c.running) {
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0); // in case its read in the background stopped it
+
+    status = stop_status(10000);
+    ASSERT_NE(status, -1) << "it did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << (WIFSTOPPED(status) ? "stopped by " : "status ")
+                                     << (WIFSTOPPED(status) ? WSTOPSIG(status) : status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_settings(shells, settings())) << "it changed the shell's settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DeadlyInTheBackground, ::testing::ValuesIn(background_cases),
+                         [](const ::testing::TestParamInfo<background_case>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A continue as the wait ends must not make the terminal raw again once it
+// has been put back. The shell continues the program over and over, from
+// another CPU where there is one, while the key arrives; in some runs a
+// continue comes in at that moment.
+TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
+{
+    for (int run = 0; run < 40 && !HasFailure(); ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0)
+            restart();
+        ASSERT_TRUE(start());
+        ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+        command(continues_command);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(write(master, "a", 1), 1);
+        int status = end_status(10000);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(same_settings(before, settings())) << "raw again after it was put back";
+    }
 }
 
 // Input flags that change or drop bytes, set on the terminal before the
@@ -731,7 +1030,7 @@ void PrintTo(const flag_case& f, std::ostream* os)
     *os << f.name;
 }
 
-const key_case flag_keys[] = {{"enter", "\r"}, {"cyrillic_utf8", "д"}, {"ctrl_s", "\x13"}};
+const key_case flag_keys[] = {{"enter", {"\r"}}, {"cyrillic_utf8", {"д"}}, {"ctrl_s", {"\x13"}}};
 
 class InputFlags : public OnTerminal,
                    public ::testing::WithParamInterface<std::tuple<flag_case, key_case>> {};
@@ -743,7 +1042,7 @@ TEST_P(InputFlags, DoNotChangeTheKey)
     set_terminal(t);
     ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
-    expect_key_ends_it(std::get<1>(GetParam()).bytes);
+    expect_key_ends_it(std::get<1>(GetParam()).parts[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, InputFlags,
