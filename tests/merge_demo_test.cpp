@@ -622,8 +622,13 @@ const key_case keys[] = {
     {"up_arrow", {"\x1b[A"}},
     {"ctrl_up", {"\x1b[1;5A"}},
     {"f5", {"\x1b[15~"}},
+    {"linux_console_f1", {"\x1b[[A"}},
+    {"linux_console_f5", {"\x1b[[E"}},
     {"keypad_home", {"\x1bOH"}},
+    {"shift_f1_ss3", {"\x1bO2P"}},
     {"alt_letter", {"\x1bx"}},
+    {"alt_cyrillic", {"\x1b\xd1\x84"}}, // Alt+ф
+    {"alt_up", {"\x1b\x1b[A"}},
     {"alt_escape", {"\x1b\x1b"}},
     {"up_arrow_apart", {"\x1b", "[A"}, 10},
     {"up_arrow_apart_after_csi", {"\x1b[", "A"}, 10},

@@ -1,6 +1,10 @@
+// The key wait for POSIX terminals: _getch as a Windows console has it, for
+// the program's last step.
+
 #include "compat/getch.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -16,6 +20,8 @@ namespace {
 // A key's later bytes follow its first at once; this long a gap ends the key.
 // It is what tells a lone Escape from the start of an arrow key.
 constexpr int key_gap_ms = 50;
+
+constexpr int esc = 0x1b;
 
 // The signals whose default action ends the process or dumps core, SIGKILL
 // aside, which cannot be caught. The real-time ones are added as we go.
@@ -158,41 +164,100 @@ int read_byte()
     }
 }
 
-// The next byte of the key being read, or EOF when none comes in time.
+using steady = std::chrono::steady_clock;
+
+// What is left of the time until end, in milliseconds, for poll.
+int ms_until(steady::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The next byte of the key being read, or EOF when none comes in time. The
+// time allowed runs on through the signals that interrupt the wait for it.
 int next_byte()
 {
+    const auto end = steady::now() + std::chrono::milliseconds(key_gap_ms);
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     int r;
     do
-        r = poll(&p, 1, key_gap_ms);
+        r = poll(&p, 1, ms_until(end));
     while (r < 0 && errno == EINTR);
+    if (r != 1)
+        return EOF;
     unsigned char c = 0;
-    return r == 1 && read(STDIN_FILENO, &c, 1) == 1 ? c : EOF;
+    ssize_t n;
+    do
+        n = read(STDIN_FILENO, &c, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1 ? c : EOF;
 }
 
-// Reads the rest of the key that began with c, so none of it is left behind:
-// an escape sequence (CSI ESC [ ... final, SS3 ESC O x, or Alt+key ESC x) or
-// the continuation bytes of a UTF-8 character.
-void read_rest_of_key(int c)
+bool in(int b, int lo, int hi)
 {
-    if (c == 0x1b) {
-        int c2 = next_byte();
-        if (c2 == '[') {
-            int b;
-            do
-                b = next_byte();
-            while (b != EOF && !(b >= 0x40 && b <= 0x7e));
-        } else if (c2 == 'O') {
-            next_byte();
-        }
-        return;
-    }
+    return b >= lo && b <= hi;
+}
+
+// The continuation bytes of the UTF-8 character that c begins, if any.
+void read_rest_of_char(int c)
+{
     int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
     while (more-- > 0) {
         int b = next_byte();
         if (b == EOF || (b & 0xc0) != 0x80)
             return;
     }
+}
+
+// After ESC [, a control sequence as ECMA-48 has it: parameter bytes
+// 0x30..0x3F, intermediate bytes 0x20..0x2F, one final byte 0x40..0x7E. The
+// Linux console's F1 to F5 are ESC [ [ and a letter.
+void read_csi()
+{
+    int b = next_byte();
+    if (b == '[') {
+        next_byte();
+        return;
+    }
+    while (in(b, 0x30, 0x3f))
+        b = next_byte();
+    while (in(b, 0x20, 0x2f))
+        b = next_byte();
+}
+
+// After ESC O, a keypad or function key: digits for a modifier (ESC O 2 P is
+// Shift+F1 on some terminals), then its final byte.
+void read_ss3()
+{
+    int b = next_byte();
+    while (in(b, 0x30, 0x3f))
+        b = next_byte();
+}
+
+// After ESC: Escape alone, when nothing follows in time; an escape sequence;
+// or Alt with one more key, which is itself a letter, a UTF-8 character or
+// an escape sequence (Alt+Up is ESC ESC [ A).
+void read_after_esc(bool alt)
+{
+    int b = next_byte();
+    if (b == '[')
+        read_csi();
+    else if (b == 'O')
+        read_ss3();
+    else if (b == esc && alt)
+        read_after_esc(false);
+    else if (b != EOF)
+        read_rest_of_char(b);
+}
+
+// Reads the rest of the key that began with c, so that none of it is left
+// for the shell.
+void read_rest_of_key(int c)
+{
+    if (c == esc)
+        read_after_esc(true);
+    else
+        read_rest_of_char(c);
 }
 
 int wait_on_terminal()
