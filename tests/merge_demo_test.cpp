@@ -812,6 +812,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart,
 // whatever its action or mask, so the wait must too.
 enum class cont_as { is, ignored, blocked };
 
+void PrintTo(cont_as c, std::ostream* os)
+{
+    *os << (c == cont_as::ignored   ? "SIGCONT ignored"
+            : c == cont_as::blocked ? "SIGCONT blocked"
+                                    : "SIGCONT as is");
+}
+
 using stop_case = std::tuple<signal_case, cont_as>;
 
 // Stopped during the wait and continued: the shell puts its own settings back
@@ -858,7 +865,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(signals_that([](const signal_case& s) {
                            return s.action == by_default::stops;
                        })),
-                       ::testing::Values(cont_as::is)),
+                       ::testing::Values(cont_as::is, cont_as::ignored, cont_as::blocked)),
     stop_case_name);
 
 // Under a shell with job control, which takes the terminal back when the
@@ -1009,6 +1016,47 @@ TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
         EXPECT_TRUE(same_settings(before, settings())) << "raw again after it was put back";
     }
 }
+
+// Two programs waiting on one terminal, the second started once the first
+// had made it raw, so that it found the first's settings. Neither can tell
+// the other's raw settings from its own, so the first to end puts the
+// shell's back, and the other then reads its key once the line ends; but the
+// last to end never puts raw settings back.
+class TwoPrograms : public OnTerminal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoPrograms, LeaveTheTerminalAsTheShellHadIt)
+{
+    const bool first_killed = GetParam();
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    command(second_command);
+    second = next_start();
+    ASSERT_GT(second, 0);
+    expect_waiting_with_report_shown();
+
+    if (first_killed) {
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        int status = end_status(10000, pid);
+        ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << status;
+    } else {
+        ASSERT_EQ(write(master, "a", 1), 1);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ends.empty() && next_event(ms_left(deadline)).pid != -1) {
+        }
+        ASSERT_EQ(ends.size(), 1u) << "the key did not end one of them";
+    }
+    const std::string key = is_raw(settings()) ? "b" : "b\r";
+    ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+    for (pid_t p : {pid, second}) {
+        ASSERT_NE(end_status(10000, p), -1) << "the key did not end the other";
+    }
+    EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstEnds, TwoPrograms, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "killed" : "by_a_key");
+                         });
 
 // Input flags that change or drop bytes, set on the terminal before the
 // program starts: the key still ends the wait whole, and the settings are put

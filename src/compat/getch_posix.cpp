@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include <poll.h>
@@ -42,18 +43,25 @@ const int deadly_signals[] = {
 #endif
 };
 
-// The settings we found, put back on every way out, and the ones we wait in.
+// The settings we found, put back on every way out; the ones we ask for;
+// and the ones the terminal said it took, to tell whether it still holds
+// ours when we leave.
 struct termios saved;
 struct termios raw;
+struct termios taken;
 struct sigaction saved_actions[NSIG]; // by signal number
+sigset_t saved_mask;
 
 // Set while the terminal is to be raw, for the handler of SIGCONT.
 volatile std::sig_atomic_t waiting = 0;
 
+// Our handlers let an interrupted read or write go on (SA_RESTART): a stop
+// and continue in the middle of writing the report must not lose its end.
 void set_action(int sig, void (*handler)(int))
 {
     struct sigaction sa = {};
     sa.sa_handler = handler;
+    sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
 }
@@ -67,13 +75,34 @@ bool in_foreground()
     return fg == -1 || fg == getpgrp();
 }
 
+bool same_settings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+void make_raw()
+{
+    if (in_foreground() && tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
+        tcgetattr(STDIN_FILENO, &taken);
+}
+
+// Puts our settings back, but only over the ones we set: if another program
+// on the terminal has changed them since, they are its to put back.
+void put_back()
+{
+    struct termios now;
+    if (in_foreground() && tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, taken))
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
 // Ended by a signal while the terminal is raw: put it back, then die of the
 // same signal by its default action once the handler returns, so that the
 // exit status still names it.
 void on_deadly_signal(int sig)
 {
-    if (in_foreground())
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    put_back();
     set_action(sig, SIG_DFL);
     raise(sig);
 }
@@ -83,8 +112,7 @@ void on_deadly_signal(int sig)
 void on_stop(int /*sig*/)
 {
     int e = errno;
-    if (in_foreground())
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    put_back();
     set_action(SIGTSTP, SIG_DFL);
     sigset_t tstp;
     sigemptyset(&tstp);
@@ -100,18 +128,22 @@ void on_stop(int /*sig*/)
 void on_continue(int /*sig*/)
 {
     int e = errno;
-    if (waiting != 0 && in_foreground())
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (waiting != 0)
+        make_raw();
     errno = e;
+}
+
+void save_action(int sig)
+{
+    if (sig < NSIG) // a real-time signal past NSIG, as on some BSDs, is left alone
+        sigaction(sig, nullptr, &saved_actions[sig]);
 }
 
 // A signal that was ignored when we started (nohup) stays ignored.
 void catch_signal(int sig, void (*handler)(int))
 {
-    if (sig >= NSIG) // a real-time signal past NSIG, as on some BSDs
-        return;
-    sigaction(sig, nullptr, &saved_actions[sig]);
-    if (saved_actions[sig].sa_handler != SIG_IGN)
+    save_action(sig);
+    if (sig < NSIG && saved_actions[sig].sa_handler != SIG_IGN)
         set_action(sig, handler);
 }
 
@@ -124,7 +156,15 @@ void catch_signals()
         catch_signal(sig, on_deadly_signal);
 #endif
     catch_signal(SIGTSTP, on_stop);
-    catch_signal(SIGCONT, on_continue);
+    // A stopped process goes on when continued, whatever SIGCONT's action or
+    // mask; our handler only makes the terminal raw again, so it is there
+    // even where SIGCONT came in ignored or blocked.
+    save_action(SIGCONT);
+    set_action(SIGCONT, on_continue);
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &cont, &saved_mask);
 }
 
 void release_signal(int sig)
@@ -142,6 +182,7 @@ void release_signals()
         release_signal(sig);
 #endif
     release_signal(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
     release_signal(SIGCONT);
 }
 
@@ -271,8 +312,10 @@ int wait_on_terminal()
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    taken = raw;
 
-    // Output to a terminal is shown once the terminal is raw, so that a key
+    // What is still buffered of the report (its last line, which has no line
+    // end) is shown on a terminal once the terminal is raw, so that a key
     // pressed on seeing it is not echoed. Output anywhere else (a file, a
     // pipe into a pager) is written first: a write that fails then kills us
     // (SIGPIPE, SIGXFSZ) with the terminal untouched, and the terminal is raw
@@ -283,7 +326,7 @@ int wait_on_terminal()
 
     catch_signals();
     waiting = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    make_raw();
 
     if (to_terminal)
         std::cout.flush();
@@ -291,8 +334,10 @@ int wait_on_terminal()
     if (c != EOF)
         read_rest_of_key(c);
 
+    // No longer waiting before the terminal is put back, so that a continue
+    // from here on cannot make it raw again.
     waiting = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    put_back();
     release_signals();
     return c;
 }

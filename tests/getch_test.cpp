@@ -1,0 +1,118 @@
+// The key wait's stand-in, called in a child process whose output terminal
+// the test holds stopped: what a run of the whole program cannot time.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "compat/getch.h"
+
+namespace {
+
+struct pty {
+    int master = -1;
+    int slave = -1;
+
+    pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    pty(const pty&) = delete;
+    pty& operator=(const pty&) = delete;
+    ~pty()
+    {
+        if (slave >= 0)
+            close(slave);
+        if (master >= 0)
+            close(master);
+    }
+};
+
+bool is_raw(int fd)
+{
+    termios t{};
+    return tcgetattr(fd, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// What fd gives within ms, up to want bytes.
+std::string read_for(int fd, std::size_t want, int ms)
+{
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10) != 1)
+            continue;
+        char buf[256];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+// The end of the report is still buffered when the wait begins, and is
+// written once the terminal is raw. When that write has to wait for a slow
+// terminal and the process is stopped and continued meanwhile, the write
+// goes on: all of it arrives, and the stream is still good.
+TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
+{
+    pty in;
+    pty out;
+    ASSERT_GE(in.slave, 0);
+    ASSERT_GE(out.slave, 0);
+    const std::string tail = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 ";
+    // Output to this terminal waits until the test lets it go, as over a
+    // stalled link.
+    ASSERT_EQ(tcflow(out.slave, TCOOFF), 0);
+
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in.slave, 0);
+        dup2(out.slave, 1);
+        std::cout << tail;
+        compat::_getch();
+        std::cout.flush();
+        _exit(std::cout ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!is_raw(in.slave) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(is_raw(in.slave)) << "the wait did not begin";
+    // Now in the write, or soon: nothing can come out until TCOON.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    EXPECT_TRUE(WIFSTOPPED(status)) << status;
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    ASSERT_EQ(tcflow(out.slave, TCOON), 0);
+    EXPECT_EQ(read_for(out.master, tail.size(), 10000), tail) << "the end of the report was lost";
+    ASSERT_EQ(write(in.master, "a", 1), 1);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failed";
+}
+
+} // namespace
