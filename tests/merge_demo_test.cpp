@@ -255,6 +255,10 @@ struct start_with {
     // The shell takes the terminal back whenever the program stops, as an
     // interactive shell does, and gives it back on fg (see run_shell).
     bool job_control = false;
+    // Continued over and over as it ends: LeakSanitizer, when the program is
+    // built with it, stops the process at its end to look for leaks, and a
+    // continue would undo that stop and leave it waiting for ever.
+    bool no_leak_check = false;
 };
 
 // What the shell tells the test: a program it started (status: started), or
@@ -269,7 +273,7 @@ constexpr int started = -1;
 // The shell's commands, sent by the test.
 constexpr char fg_command = 'f';        // give the program the terminal and continue it
 constexpr char second_command = 's';    // start a second program, in the same job
-constexpr char continues_command = 'c'; // continue the program over and over until it ends
+constexpr char continues_command = 'c'; // continue the program over and over for a while
 
 [[noreturn]] void exec_program(int tty, const start_with& w)
 {
@@ -284,6 +288,10 @@ constexpr char continues_command = 'c'; // continue the program over and over un
     }
     if (w.ignored != 0)
         signal(w.ignored, SIG_IGN);
+    if (w.no_leak_check) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    }
     if (w.blocked != 0) {
         sigset_t s;
         sigemptyset(&s);
@@ -348,7 +356,10 @@ void apart(pid_t job)
     };
     tell({job, started});
     int running = 1;
-    bool continues = false;
+    // Until when to keep continuing the program: long enough for a key to
+    // end the wait, short enough that a program slowed down (by a sanitizer,
+    // by a loaded machine) gets on once it is over.
+    auto continues = std::chrono::steady_clock::time_point();
     while (running > 0) {
         int status = 0;
         pid_t who = waitpid(-1, &status, WUNTRACED | WCONTINUED | WNOHANG);
@@ -362,10 +373,11 @@ void apart(pid_t job)
         if (who < 0 && errno != EINTR)
             break;
         // Until it is reaped, job is still its pid.
-        for (int i = 0; continues && i < 100; ++i)
+        const bool continuing = std::chrono::steady_clock::now() < continues;
+        for (int i = 0; continuing && i < 100; ++i)
             kill(job, SIGCONT);
         struct pollfd p = {commands, POLLIN, 0};
-        if (poll(&p, 1, continues ? 0 : 2) != 1)
+        if (poll(&p, 1, continuing ? 0 : 2) != 1)
             continue;
         char c = 0;
         if (read(commands, &c, 1) != 1) {
@@ -383,7 +395,7 @@ void apart(pid_t job)
             ++running;
             tell({second, started});
         } else if (c == continues_command) {
-            continues = true;
+            continues = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
             apart(job);
         }
     }
@@ -1005,7 +1017,9 @@ TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
         SCOPED_TRACE(run);
         if (run > 0)
             restart();
-        ASSERT_TRUE(start());
+        start_with w;
+        w.no_leak_check = true;
+        ASSERT_TRUE(start(w));
         ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
         command(continues_command);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
