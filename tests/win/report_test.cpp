@@ -109,10 +109,9 @@ int main(int argc, char** argv)
     if (argc == 2 && std::string(argv[1]) == "--expected") {
         const std::string want = expected_report();
         _setmode(_fileno(stdout), _O_BINARY);
-        return std::fwrite(want.data(), 1, want.size(), stdout) == want.size() &&
-                       std::fflush(stdout) == 0
-                   ? 0
-                   : 1;
+        const bool written = std::fwrite(want.data(), 1, want.size(), stdout) == want.size() &&
+                             std::fflush(stdout) == 0;
+        return written ? 0 : 1;
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: report_test PATH-TO-merge_demo.exe | --expected\n");
