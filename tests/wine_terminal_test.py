@@ -3,31 +3,31 @@
 pseudo-terminal, waits until its whole report shows, presses a key and checks
 that the key ends it with exit status 0 and that nothing is echoed.
 
-    wine_terminal_test.py COMMAND...    (e.g. cmake/wine-run --dir=D merge_demo.exe)
+    wine_terminal_test.py WRAPPER... report_test.exe merge_demo.exe
+        (e.g. cmake/wine-run --dir=D report_test.exe merge_demo.exe)
 
-Wine's console draws the screen with escape sequences and shows the CP866
-bytes in a code page of its own choosing, so the report is recognised by its
-ASCII characters: the numbers, "lst1", "lst2", the punctuation, the blanks
-and the line ends, in their order.
+What the program writes follows the system's code pages: `report_test.exe
+--expected` writes it, from the platform's own conversions. Wine's console
+draws the screen with escape sequences and shows those bytes in a code page
+of its own choosing, so the report is recognised by its ASCII bytes, which
+every code page shows as they are: the numbers, "lst1", "lst2", the
+punctuation, the blanks, the line ends and any letter that a best fit made,
+in their order.
 """
 
-import os
-import pty
 import re
-import select
+import subprocess
 import sys
 import time
 
-REPORT = (
-    "Содержимое списка lst1: 0 2 4 6 8 10 12 14 16 18 \n"
-    "\n"
-    "Содержимое списка lst2: 1 3 5 7 9 11 13 15 17 \n"
-    "\n"
-    "Список lst2 теперь пуст.\n"
-    "Содержимое lst1 после объединения:\n"
-    "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
-)
+try:
+    import pexpect
+except ImportError:
+    print("skipped: %s has no pexpect (Debian: python3-pexpect)" % sys.executable)
+    sys.exit(77)
 
+# Under Wine a Ctrl-C on the terminal ends the program through its console's
+# Ctrl-C event, with status 0, rather than reaching _getch as a key.
 KEYS = [("letter", b"a"), ("enter", b"\r"), ("ctrl_c", b"\x03")]
 
 # Wine's first start in a new prefix takes many seconds.
@@ -58,85 +58,85 @@ def skeleton(text):
     return "".join(c for c in text if c < "\x7f")
 
 
-def run(command, key):
+def expected(command):
+    """The ASCII skeleton of the report that command writes; None if it
+    could not."""
+    try:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              timeout=START_LIMIT, check=False)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        print("%s: %s" % (" ".join(command), e))
+        return None
+    if done.returncode != 0 or not done.stdout:
+        print("%s: exit status %d, %d bytes" % (" ".join(command), done.returncode,
+                                                len(done.stdout)))
+        return None
+    return skeleton(done.stdout.decode("latin-1").replace("\r", ""))
+
+
+def run(command, key, want):
     """Runs command on a terminal and presses key once the report shows; a
     list of what went wrong."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            os.execvp(command[0], command)
-        finally:
-            os._exit(127)
-
+    child = pexpect.spawn(command[0], command[1:])
     screen = b""
-    status = None
-    is_open = True
+    ended = False
 
     def read_for(seconds, until):
-        """Reads the screen for up to seconds, until until() holds or the
-        program has ended and the screen gives nothing more."""
-        nonlocal screen, status, is_open
+        """Reads the screen for up to seconds, until until() holds."""
+        nonlocal screen, ended
         end = time.monotonic() + seconds
-        while not until():
-            left = end - time.monotonic()
-            if left <= 0:
-                break
-            if is_open and select.select([master], [], [], min(left, 0.1))[0]:
-                try:
-                    data = os.read(master, 4096)
-                except OSError:  # the terminal's last holder has gone
-                    data = b""
-                screen += data
-                is_open = bool(data)
-            elif status is not None:
-                break
-            elif not is_open:
+        while not until() and time.monotonic() < end:
+            if ended:  # the terminal's last holder has gone
+                if not child.isalive():
+                    break
                 time.sleep(0.05)
-            if status is None:
-                done, st = os.waitpid(pid, os.WNOHANG)
-                if done:
-                    status = st
+                continue
+            try:
+                screen += child.read_nonblocking(4096, timeout=0.1)
+            except pexpect.TIMEOUT:
+                pass
+            except pexpect.EOF:
+                ended = True
         return until()
 
-    want = skeleton(REPORT)
-    problems = []
+    def shown():
+        return want in skeleton(visible(screen))
+
     try:
-        if not read_for(START_LIMIT, lambda: want in skeleton(visible(screen))):
-            why = "in %d s" % START_LIMIT if status is None else "before it ended"
-            problems.append("the report did not show %s: %r" % (why, screen[-300:]))
-            return problems
-        shown = len(screen)
-        read_for(SETTLE, lambda: False)
-        if status is not None:
-            problems.append("it did not wait for a key")
-            return problems
-        os.write(master, key)
-        read_for(END_LIMIT, lambda: False)
-        if status is None:
-            problems.append("the key did not end the wait in %d s" % END_LIMIT)
-            return problems
-        code = os.waitstatus_to_exitcode(status)
-        if code != 0:
-            problems.append("exit status %d, expected 0" % code)
-        echoed = visible(screen[shown:])
+        if not read_for(START_LIMIT, shown):
+            why = "before it ended" if ended else "in %d s" % START_LIMIT
+            return ["the report did not show %s: %r" % (why, screen[-300:])]
+        at = len(screen)
+        if read_for(SETTLE, lambda: not child.isalive()):
+            return ["it did not wait for a key"]
+        child.send(key)
+        if not read_for(END_LIMIT, lambda: not child.isalive()):
+            return ["the key did not end the wait in %d s" % END_LIMIT]
+        read_for(1.0, lambda: ended)  # what it wrote on its way out
+        problems = []
+        if child.exitstatus != 0:
+            problems.append("exit status %s, signal %s, expected 0" % (child.exitstatus,
+                                                                     child.signalstatus))
+        echoed = visible(screen[at:])
         if echoed:
             problems.append("echoed after the report: %r" % echoed)
         return problems
     finally:
-        if status is None:
-            os.kill(pid, 9)
-            os.waitpid(pid, 0)
-        os.close(master)
+        child.close(force=True)
 
 
 def main():
-    command = sys.argv[1:]
-    if not command:
+    if len(sys.argv) < 4:
         print(__doc__.strip(), file=sys.stderr)
         return 2
+    *wrapper, reference, program = sys.argv[1:]
+    want = expected(wrapper + [reference, "--expected"])
+    if want is None:
+        print("could not work out the report this system's program writes")
+        return 1
     failed = 0
     for name, key in KEYS:
-        problems = run(command, key)
+        problems = run(wrapper + [program], key, want)
         for p in problems:
             print("%s: %s" % (name, p))
         print("%s: %s" % (name, "FAILED" if problems else "ok"))
