@@ -176,15 +176,29 @@ TEST(Report, OffATerminalIsWrittenWholeAndEndsOnItsOwn)
     }
 }
 
-TEST(Report, ThatCannotBeWrittenIsAFailure)
+void PrintTo(out_to o, std::ostream* os)
 {
-    for (out_to out : {out_to::full, out_to::closed}) {
-        SCOPED_TRACE(static_cast<int>(out));
-        outcome r = run(in_from::null, out);
-        ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
-        EXPECT_EQ(WEXITSTATUS(r.status), 1);
-    }
+    *os << (o == out_to::full ? "/dev/full" : o == out_to::closed ? "closed" : "a pipe");
 }
+
+// A full device, or no standard output at all.
+class Unwritable : public ::testing::TestWithParam<out_to> {};
+
+TEST_P(Unwritable, ReportIsAFailure)
+{
+    // Where there is no full device (macOS), the test would open nothing and
+    // pass as the closed case.
+    if (GetParam() == out_to::full && access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "this system has no /dev/full";
+    outcome r = run(in_from::null, GetParam());
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, Unwritable, ::testing::Values(out_to::full, out_to::closed),
+                         [](const ::testing::TestParamInfo<out_to>& i) {
+                             return std::string(i.param == out_to::full ? "full_device" : "closed");
+                         });
 
 // A pipe left non-blocking by whoever made it: the program waits for the byte
 // or the end of the input all the same, and leaves the pipe's flags alone.
