@@ -1,7 +1,27 @@
-# Read by cpack once for each generator: the Debian package also gets the
-# files of the install component "debian".
+# Read by cpack once for each generator, before it stages any file.
+
+# The Debian package also gets the files of the install component "debian".
 if(CPACK_GENERATOR STREQUAL "DEB")
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 dir)
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 1 project)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${dir} ${project} debian /)
+endif()
+
+# The source tarball. CPack matches each pattern against whole paths, so
+# every pattern starts at the source folder: a checkout in /home/me/build/
+# is not a build folder. Left out: git's own files, the presets' build/, and
+# every other folder that holds a CMakeCache.txt, the mark of a build folder.
+if(CPACK_INSTALLED_DIRECTORIES)
+  list(GET CPACK_INSTALLED_DIRECTORIES 0 source)
+  file(GLOB caches "${source}/*/CMakeCache.txt" "${source}/*/*/CMakeCache.txt")
+  set(build_dirs "${source}/build")
+  foreach(cache IN LISTS caches)
+    get_filename_component(dir "${cache}" DIRECTORY)
+    list(APPEND build_dirs "${dir}")
+  endforeach()
+  set(CPACK_IGNORE_FILES "")
+  foreach(path IN LISTS build_dirs ITEMS "${source}/.git")
+    string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" path "${path}")
+    list(APPEND CPACK_IGNORE_FILES "^${path}(/|$)")
+  endforeach()
 endif()

@@ -13,8 +13,15 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Values written to CPackConfig.cmake as they are, whatever the characters
+# in the paths.
+set(CPACK_VERBATIM_VARIABLES ON)
+
+# The source tarball: the source folder less what cpack-generator.cmake
+# leaves out (.git, build folders), matched against the folder's own path.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES /[.]git/ /build/)
+set(CPACK_SOURCE_IGNORE_FILES "")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -39,8 +46,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The files only the Debian package holds (the copyright file in Debian's
-# format, the Debian changelog, and lintian's overrides); cmake/cpack-generator.cmake adds them to
-# the DEB generator's install.
+# format, the Debian changelog, and lintian's overrides); cpack-generator.cmake
+# adds them to the DEB generator's install.
 if(NOT WIN32)
   file(STRINGS cmake/debian/changelog top LIMIT_COUNT 1)
   if(NOT top MATCHES "^merge-demo \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
@@ -54,7 +61,6 @@ if(NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME merge-demo COMPONENT debian EXCLUDE_FROM_ALL)
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
 endif()
 
 include(CPack)
