@@ -21,7 +21,13 @@ set(CPACK_VERBATIM_VARIABLES ON)
 # leaves out (.git, build folders), matched against the folder's own path.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "")
+
+# Reproducible packages: cpack-staged.cmake sets the staged files' modes,
+# cpack-made.cmake makes each package again where CPack leaves something to
+# the machine (see there).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-staged.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-made.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
