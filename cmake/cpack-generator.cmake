@@ -1,10 +1,21 @@
 # Read by cpack once for each generator, before it stages any file.
 
 # The Debian package also gets the files of the install component "debian".
+# Its Depends: field comes from dpkg-shlibdeps, without which CPack would
+# make it with none: stop here instead.
 if(CPACK_GENERATOR STREQUAL "DEB")
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 dir)
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 1 project)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${dir} ${project} debian /)
+  # As CPackDeb looks for it: a file it may not run is not found (CMP0109).
+  cmake_policy(PUSH)
+  cmake_policy(SET CMP0109 NEW)
+  find_program(SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
+  cmake_policy(POP)
+  if(NOT SHLIBDEPS_EXECUTABLE)
+    message(FATAL_ERROR "The Debian package needs dpkg-shlibdeps for its Depends: field: "
+                        "install dpkg-dev (apt-get install dpkg-dev)")
+  endif()
 endif()
 
 # The source tarball. CPack matches each pattern against whole paths, so

@@ -10,6 +10,7 @@
 #   tool, makes it again from the same files and control data, with
 #   Installed-Size counted as dpkg-gencontrol counts it.
 # Both tools take every time stamp from SOURCE_DATE_EPOCH when it is set.
+# A .deb with no Depends: field is removed, and cpack fails.
 
 # pack(ARCHIVE FORMAT TAR-FLAGS): ARCHIVE made again from the staged files.
 function(pack archive format flags)
@@ -33,6 +34,13 @@ function(deb package)
   file(REMOVE_RECURSE "${tree}")
   execute_process(COMMAND ${DPKG_DEB_EXECUTABLE} --raw-extract "${package}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
 
+  file(READ "${tree}/DEBIAN/control" control)
+  if(NOT control MATCHES "\nDepends: [^\n]")
+    file(REMOVE "${package}")
+    message(FATAL_ERROR "The Debian package came out with no Depends: field; removed. "
+                        "dpkg-shlibdeps (Debian: dpkg-dev) fills it.")
+  endif()
+
   # dpkg-gencontrol's count: a file's size in KiB rounded up, 1 for a folder.
   file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
   set(kib 0)
@@ -46,7 +54,6 @@ function(deb package)
       math(EXPR kib "${kib} + (${size} + 1023) / 1024")
     endif()
   endforeach()
-  file(READ "${tree}/DEBIAN/control" control)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control "${control}")
   file(WRITE "${tree}/DEBIAN/control" "${control}")
 

@@ -24,7 +24,7 @@ set(CPACK_SOURCE_IGNORE_FILES "")
 
 # Reproducible packages: cpack-staged.cmake sets the staged files' modes,
 # cpack-made.cmake makes each package again where CPack leaves something to
-# the machine (see there).
+# the machine (see there), and checks the .deb's Depends:.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-staged.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-made.cmake)
