@@ -1,5 +1,8 @@
 # Packages with CPack: a Debian package and a tarball on Linux, a zip on
-# Windows. In the build folder: cpack -G DEB, cpack -G TGZ, cpack -G ZIP.
+# Windows, and the source tarball. In the build folder: cpack -G DEB,
+# cpack -G TGZ, cpack -G ZIP, and cpack --config CPackSourceConfig.cmake.
+# Every name, field and date in them comes from project(): the version is
+# written nowhere else.
 
 set(CPACK_PACKAGE_NAME merge-demo)
 set(CPACK_PACKAGE_VENDOR "the merge_demo authors")
@@ -52,17 +55,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The files only the Debian package holds (the copyright file in Debian's
-# format, the Debian changelog, and lintian's overrides); cpack-generator.cmake
-# adds them to the DEB generator's install.
+# format, a Debian changelog of this version and date, and lintian's
+# overrides); cpack-generator.cmake adds them to the DEB generator's install.
 if(NOT WIN32)
-  file(STRINGS cmake/debian/changelog top LIMIT_COUNT 1)
-  if(NOT top MATCHES "^merge-demo \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
-    message(FATAL_ERROR "cmake/debian/changelog does not begin with version "
-                        "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
-  endif()
+  configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
   include(gzip)
-  gzip_file(debian_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
-            ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  gzip_file(debian_changelog ${PROJECT_BINARY_DIR}/changelog.Debian ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
   install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
