@@ -1,12 +1,14 @@
 # Read by cpack once for each generator, before it stages any file.
 
-# The Debian package also gets the files of the install component "debian".
+# The Debian package: the program, its manual page and README, and the files
+# of the install component "debian" in place of the licence and changelog as
+# they stand (component "upstream"), which Debian keeps in its own forms.
 # Its Depends: field comes from dpkg-shlibdeps, without which CPack would
 # make it with none: stop here instead.
 if(CPACK_GENERATOR STREQUAL "DEB")
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 dir)
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 1 project)
-  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${dir} ${project} debian /)
+  set(CPACK_INSTALL_CMAKE_PROJECTS ${dir} ${project} Unspecified / ${dir} ${project} debian /)
   # As CPackDeb looks for it: a file it may not run is not found (CMP0109).
   cmake_policy(PUSH)
   cmake_policy(SET CMP0109 NEW)

@@ -19,5 +19,16 @@ if(WIN32)
 endif()
 
 install(TARGETS merge_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  # A stripped install (cmake --install --strip, and the packages) drops the
+  # compilers' notes too, as Debian's dh_strip does.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:merge_demo>\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endif()
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian package holds these in Debian's forms instead (packaging.cmake).
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
 include(manpage)

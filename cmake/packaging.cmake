@@ -53,15 +53,22 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# What the README uses to show the CP866 report on a UTF-8 terminal.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "luit, konwert")
 
-# The files only the Debian package holds (the copyright file in Debian's
-# format, a Debian changelog of this version and date, and lintian's
-# overrides); cpack-generator.cmake adds them to the DEB generator's install.
+# The files only the Debian package holds, in the install component "debian"
+# that cpack-generator.cmake gives the DEB generator: the copyright file in
+# Debian's format, the changelogs where Debian keeps them (CHANGELOG.md as
+# changelog.gz, and a Debian changelog of this version and date) and
+# lintian's overrides. The licence and CHANGELOG.md as they stand are left
+# out of it (install.cmake).
 if(NOT WIN32)
   configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
   include(gzip)
   gzip_file(debian_changelog ${PROJECT_BINARY_DIR}/changelog.Debian ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
-  install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+  gzip_file(upstream_changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog.gz)
+  install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+                ${PROJECT_BINARY_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME merge-demo COMPONENT debian EXCLUDE_FROM_ALL)
