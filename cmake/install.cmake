@@ -12,9 +12,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
+  # For someone on Windows, in CR LF (cmake/windows.cmake).
   install(TARGETS merge_demo RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION . RENAME README.txt)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${MERGE_DEMO_WINDOWS_DOCS} DESTINATION .)
   return()
 endif()
 
