@@ -24,7 +24,17 @@ if(NOT MERGE_DEMO_COPYRIGHT)
   message(FATAL_ERROR "LICENSE has no line that begins with \"Copyright \"")
 endif()
 configure_file(cmake/windows/version.rc.in ${PROJECT_BINARY_DIR}/version.rc @ONLY)
-target_sources(merge_demo PRIVATE ${PROJECT_BINARY_DIR}/version.rc)
+# windres hands the file to its preprocessor through the shell, where a
+# path with $ or ' in it breaks, unless it writes the output to a file
+# (--use-temp-file); even then it splits include folders at blanks. So the
+# resource is a target of its own, which no include folder reaches.
+add_library(merge_demo_version OBJECT ${PROJECT_BINARY_DIR}/version.rc)
+if(CMAKE_RC_COMPILER MATCHES "windres")
+  # A source's option: CMake 3.25's Makefiles pass the resource compiler
+  # none of a target's.
+  set_source_files_properties(${PROJECT_BINARY_DIR}/version.rc PROPERTIES COMPILE_OPTIONS --use-temp-file)
+endif()
+target_link_libraries(merge_demo PRIVATE merge_demo_version)
 
 # crlf_file(SOURCE OUTPUT): OUTPUT is SOURCE with CR LF line ends.
 function(crlf_file source output)
