@@ -7,6 +7,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triple x86_64-w64-mingw32)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET x86_64-w64-windows-gnu)
+# The version resource is compiled by MinGW-w64's own resource compiler.
+set(CMAKE_RC_COMPILER ${triple}-windres)
 
 # Debian's Clang finds MinGW's C headers and libraries in /usr/${triple}, but
 # not its libstdc++: that lives in GCC's folder, /usr/lib/gcc/${triple}/12-posix

@@ -12,12 +12,23 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
+  # For someone on Windows, in CR LF (cmake/windows.cmake).
   install(TARGETS merge_demo RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION . RENAME README.txt)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${MERGE_DEMO_WINDOWS_DOCS} DESTINATION .)
   return()
 endif()
 
 install(TARGETS merge_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  # A stripped install (cmake --install --strip, and the packages) drops the
+  # compilers' notes too, as Debian's dh_strip does.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:merge_demo>\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endif()
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian package holds these in Debian's forms instead (packaging.cmake).
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
 include(manpage)

@@ -1,5 +1,8 @@
 # Packages with CPack: a Debian package and a tarball on Linux, a zip on
-# Windows. In the build folder: cpack -G DEB, cpack -G TGZ, cpack -G ZIP.
+# Windows, and the source tarball. In the build folder: cpack -G DEB,
+# cpack -G TGZ, cpack -G ZIP, and cpack --config CPackSourceConfig.cmake.
+# Every name, field and date in them comes from project(): the version is
+# written nowhere else.
 
 set(CPACK_PACKAGE_NAME merge-demo)
 set(CPACK_PACKAGE_VENDOR "the merge_demo authors")
@@ -13,8 +16,21 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Values written to CPackConfig.cmake as they are, whatever the characters
+# in the paths.
+set(CPACK_VERBATIM_VARIABLES ON)
+
+# The source tarball: the source folder less what cpack-generator.cmake
+# leaves out (.git, build folders), matched against the folder's own path.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES /[.]git/ /build/)
+set(CPACK_SOURCE_IGNORE_FILES "")
+
+# Reproducible packages: cpack-staged.cmake sets the staged files' modes,
+# cpack-made.cmake makes each package again where CPack leaves something to
+# the machine (see there), and checks the .deb's Depends:.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-staged.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-made.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -37,24 +53,25 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# What the README uses to show the CP866 report on a UTF-8 terminal.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "luit, konwert")
 
-# The files only the Debian package holds (the copyright file in Debian's
-# format, the Debian changelog, and lintian's overrides); cmake/cpack-generator.cmake adds them to
-# the DEB generator's install.
+# The files only the Debian package holds, in the install component "debian"
+# that cpack-generator.cmake gives the DEB generator: the copyright file in
+# Debian's format, the changelogs where Debian keeps them (CHANGELOG.md as
+# changelog.gz, and a Debian changelog of this version and date) and
+# lintian's overrides. The licence and CHANGELOG.md as they stand are left
+# out of it (install.cmake).
 if(NOT WIN32)
-  file(STRINGS cmake/debian/changelog top LIMIT_COUNT 1)
-  if(NOT top MATCHES "^merge-demo \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
-    message(FATAL_ERROR "cmake/debian/changelog does not begin with version "
-                        "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
-  endif()
+  configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
   include(gzip)
-  gzip_file(debian_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog
-            ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
-  install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+  gzip_file(debian_changelog ${PROJECT_BINARY_DIR}/changelog.Debian ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  gzip_file(upstream_changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog.gz)
+  install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+                ${PROJECT_BINARY_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME merge-demo COMPONENT debian EXCLUDE_FROM_ALL)
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
 endif()
 
 include(CPack)

@@ -1,0 +1,54 @@
+# What only the Windows program carries: a version resource, which
+# Explorer's Details tab and (Get-Item merge_demo.exe).VersionInfo show, and
+# the documents of its zip, written for someone on Windows, in CR LF:
+# README.txt, CHANGELOG.txt and LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which
+# install.cmake installs). All from project() and the licence.
+
+if(NOT WIN32)
+  return()
+endif()
+enable_language(RC)
+
+# A Windows version has four numbers; project(VERSION) may give fewer.
+set(MERGE_DEMO_VERSION_NUMBERS "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+  set(number "${PROJECT_VERSION_${part}}")
+  if(number STREQUAL "")
+    set(number 0)
+  endif()
+  list(APPEND MERGE_DEMO_VERSION_NUMBERS ${number})
+endforeach()
+list(JOIN MERGE_DEMO_VERSION_NUMBERS "," MERGE_DEMO_VERSION_NUMBERS)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE MERGE_DEMO_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT MERGE_DEMO_COPYRIGHT)
+  message(FATAL_ERROR "LICENSE has no line that begins with \"Copyright \"")
+endif()
+configure_file(cmake/windows/version.rc.in ${PROJECT_BINARY_DIR}/version.rc @ONLY)
+# windres hands the file to its preprocessor through the shell, where a
+# path with $ or ' in it breaks, unless it writes the output to a file
+# (--use-temp-file); even then it splits include folders at blanks. So the
+# resource is a target of its own, which no include folder reaches.
+add_library(merge_demo_version OBJECT ${PROJECT_BINARY_DIR}/version.rc)
+if(CMAKE_RC_COMPILER MATCHES "windres")
+  # A source's option: CMake 3.25's Makefiles pass the resource compiler
+  # none of a target's.
+  set_source_files_properties(${PROJECT_BINARY_DIR}/version.rc PROPERTIES COMPILE_OPTIONS --use-temp-file)
+endif()
+target_link_libraries(merge_demo PRIVATE merge_demo_version)
+
+# crlf_file(SOURCE OUTPUT): OUTPUT is SOURCE with CR LF line ends.
+function(crlf_file source output)
+  file(READ ${source} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${output} "${text}")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+
+set(docs ${PROJECT_BINARY_DIR}/windows)
+# UTF-8, marked as such for Notepad by a byte order mark.
+string(ASCII 239 187 191 MERGE_DEMO_BOM)
+configure_file(cmake/windows/README.txt.in ${docs}/README.txt @ONLY NEWLINE_STYLE CRLF)
+crlf_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${docs}/CHANGELOG.txt)
+crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${docs}/LICENSE.txt)
+set(MERGE_DEMO_WINDOWS_DOCS ${docs}/README.txt ${docs}/CHANGELOG.txt ${docs}/LICENSE.txt)
