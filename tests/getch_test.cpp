@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "compat/getch.h"
+#include "fd_wait.h"
 
 namespace {
 
@@ -46,25 +46,7 @@ struct pty {
 bool is_raw(int fd)
 {
     termios t{};
-    return tcgetattr(fd, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
-}
-
-// What fd gives within ms, up to want bytes.
-std::string read_for(int fd, std::size_t want, int ms)
-{
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (got.size() < want && std::chrono::steady_clock::now() < end) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 10) != 1)
-            continue;
-        char buf[256];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
+    return tcgetattr(fd, &t) == 0 && is_raw(t);
 }
 
 // The end of the report is still buffered when the wait begins, and is

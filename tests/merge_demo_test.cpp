@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fd_wait.h"
 #include "iconv_ref.h"
 #include "report_text.h"
 
@@ -66,32 +67,6 @@ std::string read_all(int fd)
     while ((n = read(fd, buf, sizeof buf)) > 0)
         s.append(buf, static_cast<std::size_t>(n));
     return s;
-}
-
-int ms_left(std::chrono::steady_clock::time_point end)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// What fd gives within ms, until it has given want bytes.
-std::string read_for(int fd, std::size_t want, int ms)
-{
-    std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (got.size() < want) {
-        struct pollfd p = {fd, POLLIN, 0};
-        int left = ms_left(end);
-        if (left == 0 || poll(&p, 1, left) <= 0)
-            break;
-        char buf[256];
-        ssize_t n = read(fd, buf, std::min(sizeof buf, want - got.size()));
-        if (n <= 0)
-            break;
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
 }
 
 // Waits up to ms for pid to end; its wait status, or -1 while it still runs.
@@ -248,11 +223,6 @@ bool same_settings(const termios& a, const termios& b)
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-bool is_raw(const termios& t)
-{
-    return (t.c_lflag & (ECHO | ICANON)) == 0;
 }
 
 bool has_ended(int status)
@@ -838,11 +808,14 @@ INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart,
 // whatever its action or mask, so the wait must too.
 enum class cont_as { is, ignored, blocked };
 
+const char* cont_name(cont_as c)
+{
+    return c == cont_as::ignored ? "CONT_ignored" : c == cont_as::blocked ? "CONT_blocked" : "CONT";
+}
+
 void PrintTo(cont_as c, std::ostream* os)
 {
-    *os << (c == cont_as::ignored   ? "SIGCONT ignored"
-            : c == cont_as::blocked ? "SIGCONT blocked"
-                                    : "SIGCONT as is");
+    *os << "SIG" << cont_name(c);
 }
 
 using stop_case = std::tuple<signal_case, cont_as>;
@@ -881,9 +854,7 @@ TEST_P(StopThenContinue, TakesTheWaitUpAgain)
 std::string stop_case_name(const ::testing::TestParamInfo<stop_case>& i)
 {
     const cont_as c = std::get<1>(i.param);
-    return std::get<0>(i.param).name + (c == cont_as::ignored   ? "_CONT_ignored"
-                                        : c == cont_as::blocked ? "_CONT_blocked"
-                                                                : "");
+    return std::get<0>(i.param).name + (c == cont_as::is ? "" : std::string("_") + cont_name(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -962,11 +933,14 @@ INSTANTIATE_TEST_SUITE_P(Stops, InTheBackground, ::testing::Values(0, SIGTSTP),
 // terminal to the shell; changing it from the background would stop it
 // with SIGTTOU instead. Stopped by SIGSTOP it had no chance to put its
 // settings back, so the terminal still holds them then.
+// Where the signal finds it: still stopped; continued with bg and stopped
+// again by its read; or running in the background, just continued.
+enum class found { stopped, stopped_in_background, running_in_background };
+
 struct background_case {
     const char* name;
-    int stop;                   // how it was stopped
-    bool in_background = false; // continued with bg before the signal
-    bool running = false;       // the signal comes as it runs in the background
+    int stop; // how it was stopped
+    found when;
 };
 
 void PrintTo(const background_case& c, std::ostream* os)
@@ -975,12 +949,12 @@ void PrintTo(const background_case& c, std::ostream* os)
 }
 
 const background_case background_cases[] = {
-    {"stopped", SIGTSTP},
-    {"stopped_by_sigstop", SIGSTOP},
-    {"stopped_in_the_background", SIGTSTP, true},
-    {"sigstopped_in_the_background", SIGSTOP, true},
-    {"running_in_the_background", SIGTSTP, true, true},
-    {"sigstopped_running_in_the_background", SIGSTOP, true, true},
+    {"stopped", SIGTSTP, found::stopped},
+    {"stopped_by_sigstop", SIGSTOP, found::stopped},
+    {"stopped_in_the_background", SIGTSTP, found::stopped_in_background},
+    {"sigstopped_in_the_background", SIGSTOP, found::stopped_in_background},
+    {"running_in_the_background", SIGTSTP, found::running_in_background},
+    {"sigstopped_running_in_the_background", SIGSTOP, found::running_in_background},
 };
 
 class DeadlyInTheBackground : public OnTerminal,
@@ -997,13 +971,12 @@ TEST_P(DeadlyInTheBackground, EndsItWithTheTerminalLeftToTheShell)
     int status = stop_status(10000);
     ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
     const termios shells = settings();
-    if (c.in_background && !c.running) {
+    if (c.when != found::stopped) {
         ASSERT_EQ(kill(pid, SIGCONT), 0);
+    }
+    if (c.when == found::stopped_in_background) {
         status = stop_status(10000);
         ASSERT_TRUE(status != -1 && WIFSTOPPED(status)) << status;
-    }
-    if (c.running) {
-        ASSERT_EQ(kill(pid, SIGCONT), 0);
     }
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0); // in case its read in the background stopped it

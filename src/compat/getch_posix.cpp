@@ -133,17 +133,13 @@ void on_continue(int /*sig*/)
     errno = e;
 }
 
-void save_action(int sig)
-{
-    if (sig < NSIG) // a real-time signal past NSIG, as on some BSDs, is left alone
-        sigaction(sig, nullptr, &saved_actions[sig]);
-}
-
 // A signal that was ignored when we started (nohup) stays ignored.
 void catch_signal(int sig, void (*handler)(int))
 {
-    save_action(sig);
-    if (sig < NSIG && saved_actions[sig].sa_handler != SIG_IGN)
+    if (sig >= NSIG) // a real-time signal past NSIG, as on some BSDs
+        return;
+    sigaction(sig, nullptr, &saved_actions[sig]);
+    if (saved_actions[sig].sa_handler != SIG_IGN)
         set_action(sig, handler);
 }
 
@@ -159,7 +155,7 @@ void catch_signals()
     // A stopped process goes on when continued, whatever SIGCONT's action or
     // mask; our handler only makes the terminal raw again, so it is there
     // even where SIGCONT came in ignored or blocked.
-    save_action(SIGCONT);
+    sigaction(SIGCONT, nullptr, &saved_actions[SIGCONT]);
     set_action(SIGCONT, on_continue);
     sigset_t cont;
     sigemptyset(&cont);
