@@ -22,10 +22,6 @@ namespace compat {
 
 namespace {
 
-// A key's later bytes follow its first at once; this long a gap ends the key.
-// It is what tells a lone Escape from the start of an arrow key.
-constexpr int key_gap_ms = 50;
-
 // Set while the terminal is to be raw: a continue then makes it raw again.
 volatile std::sig_atomic_t waiting = 0;
 

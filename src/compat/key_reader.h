@@ -9,7 +9,12 @@
 
 namespace compat {
 
-// What a byte source gives when no byte came in time, or the input ended.
+// A key's later bytes follow its first at once; a gap this long ends the key.
+// It is what tells a lone Escape from the start of an arrow key.
+constexpr int key_gap_ms = 50;
+
+// What a byte source gives when no byte came within key_gap_ms, or the input
+// ended.
 constexpr int no_byte = -1;
 
 // Takes from next() the rest of the key whose first byte is first, and not a
