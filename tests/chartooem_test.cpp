@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/chartooem.h"
 #include "compat/chartooem_impl.h"
 #include "compat/cp1251_cp866.h"
 
@@ -171,6 +172,29 @@ TEST(PathInUse, IsTheWidestThisCpuHas)
                             : __builtin_cpu_supports("ssse3") ? oem_path::ssse3
                                                               : oem_path::plain;
     EXPECT_STREQ(compat::oem_path_name(compat::oem_path_in_use()), compat::oem_path_name(widest));
+}
+
+// CharToOemA runs the path that oem_path_in_use() names, and no other: with
+// that path's translation swapped for one that marks its calls, CharToOemA
+// still gives the table's bytes, and through it.
+TEST(PathInUse, IsTheOneCharToOemARuns)
+{
+    static compat::translator real;
+    static int calls;
+    char out[8] = {};
+    compat::CharToOemA("x", out); // a choice it would keep is made by now
+    const auto in_use = static_cast<int>(compat::oem_path_in_use());
+    real = compat::translators[in_use];
+    calls = 0;
+    compat::translators[in_use] = [](const char* src, char* dst, std::size_t n) {
+        ++calls;
+        real(src, dst, n);
+    };
+    compat::CharToOemA("\xcf\xf0\xe8", out); // "При"
+    compat::translators[in_use] = real;
+    EXPECT_EQ(calls, 1) << "CharToOemA did not run "
+                        << compat::oem_path_name(compat::oem_path_in_use());
+    EXPECT_STREQ(out, "\x8f\xe0\xa8");
 }
 
 // The vector paths take, outside 0x80..0xBF, what to subtract by high nibble

@@ -66,23 +66,20 @@ std::vector<oem_path> oem_paths()
     return paths;
 }
 
-namespace {
-
-using translator = void (*)(const char* src, char* dst, std::size_t n);
-
-translator pick(oem_path p)
-{
-    switch (p) {
+// By path, in the order of oem_path. A path this build lacks is never in
+// oem_paths(), and never asked for.
+translator translators[] = {
+    translate_plain,
 #ifdef COMPAT_OEM_X86
-    case oem_path::avx2:
-        return translate_avx2;
-    case oem_path::ssse3:
-        return translate_ssse3;
+    translate_ssse3,
+    translate_avx2,
+#else
+    translate_plain,
+    translate_plain,
 #endif
-    default:
-        return translate_plain;
-    }
-}
+};
+
+namespace {
 
 void convert(translator t, const char* src, char* dst)
 {
@@ -98,7 +95,7 @@ void convert(translator t, const char* src, char* dst)
 
 void char_to_oem(oem_path p, const char* src, char* dst)
 {
-    convert(pick(p), src, dst);
+    convert(translators[static_cast<int>(p)], src, dst);
 }
 
 oem_path oem_path_in_use()
@@ -123,8 +120,7 @@ const char* oem_path_name(oem_path p)
 
 int CharToOemA(const char* src, char* dst)
 {
-    static const translator best = pick(oem_path_in_use());
-    convert(best, src, dst);
+    char_to_oem(oem_path_in_use(), src, dst);
     return 1;
 }
 

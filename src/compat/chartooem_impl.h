@@ -33,7 +33,14 @@ const char* oem_path_name(oem_path p);
 
 // What CharToOemA does, on the path asked for, which must be one of
 // oem_paths(): src up to its NUL translated into dst, and the NUL.
+// CharToOemA itself is char_to_oem(oem_path_in_use(), ...).
 void char_to_oem(oem_path p, const char* src, char* dst);
+
+// The translation that each path runs, indexed by oem_path, and looked up on
+// every call: a test can put a translation of its own in a path's place, to
+// see that it is the one CharToOemA runs.
+using translator = void (*)(const char* src, char* dst, std::size_t n);
+extern translator translators[3];
 
 // The n bytes at src translated into dst, which is either src itself or
 // does not overlap it.
