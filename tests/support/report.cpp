@@ -10,17 +10,6 @@ std::string report_cp866()
     return r ? *r : std::string();
 }
 
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string report_on_screen()
 {
     return crlf(report_cp866());

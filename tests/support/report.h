@@ -6,14 +6,12 @@
 
 #include <string>
 
+#include "support/crlf.h"
 #include "support/report_text.h"
 
 // The report as the program writes it: CP866, by the C library's iconv, with
 // LF line ends; the documented 206 bytes.
 std::string report_cp866();
-
-// text with each LF made CR LF, as a terminal shows it.
-std::string crlf(const std::string& text);
 
 // The report as a terminal shows it.
 std::string report_on_screen();

@@ -15,20 +15,10 @@
 #include <string>
 
 #include "code_pages.h"
+#include "support/crlf.h"
 #include "support/report_text.h"
 
 namespace {
-
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 // The report as the program must write it on this system: it holds its
 // messages in Windows-1251 and converts them with CharToOemA; the rest of the
