@@ -15,30 +15,22 @@
 #include <string>
 
 #include "code_pages.h"
-#include "report_text.h"
+#include "support/crlf.h"
+#include "support/report_text.h"
 
 namespace {
 
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-// The program holds its messages in Windows-1251 and converts them with
-// CharToOemA; the rest of the report is ASCII, which every code page keeps.
-std::string expected_report()
+// The report as the program must write it on this system: it holds its
+// messages in Windows-1251 and converts them with CharToOemA; the rest of the
+// report is ASCII, which every code page keeps.
+std::string report_on_this_system()
 {
     return crlf(ansi_to_oem(convert(CP_UTF8, 1251, report_text)));
 }
 
-// The report a Russian console shows, whatever this system's code pages.
-std::string russian_report()
+// The report in CP866, the bytes a Russian system must get, whatever this
+// system's code pages.
+std::string report_in_cp866()
 {
     return crlf(convert(CP_UTF8, 866, report_text));
 }
@@ -107,7 +99,7 @@ const run_case cases[] = {
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--expected") {
-        const std::string want = expected_report();
+        const std::string want = report_on_this_system();
         _setmode(_fileno(stdout), _O_BINARY);
         const bool written = std::fwrite(want.data(), 1, want.size(), stdout) == want.size() &&
                              std::fflush(stdout) == 0;
@@ -118,7 +110,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::printf("code pages: ANSI %u, OEM %u\n", GetACP(), GetOEMCP());
-    const std::string want = expected_report();
+    const std::string want = report_on_this_system();
     const bool russian = GetACP() == 1251 && GetOEMCP() == 866;
     int passed = 0, failed = 0;
     for (const run_case& c : cases) {
@@ -142,7 +134,7 @@ int main(int argc, char** argv)
                         c.name, i, out.size(), want.size());
             ++problems;
         }
-        if (!c.output_closed && russian && out != russian_report()) {
+        if (!c.output_closed && russian && out != report_in_cp866()) {
             std::printf("%s: not the 212 bytes of the Russian report in CP866\n", c.name);
             ++problems;
         }

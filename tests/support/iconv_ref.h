@@ -1,5 +1,5 @@
-#ifndef ICONV_REF_H
-#define ICONV_REF_H
+#ifndef SUPPORT_ICONV_REF_H
+#define SUPPORT_ICONV_REF_H
 
 // The C library's iconv (glibc's; on macOS, libiconv) as the reference for
 // what our conversion must write.

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,16 +167,38 @@ TEST_P(Path, NulAtEveryPosition)
 }
 
 #ifdef COMPAT_OEM_X86
-// CharToOemA takes the widest path the CPU has, as the compiler's own test of
-// the CPU finds it. A fall-back to a narrower one would still give the right
-// bytes, only several times slower, and would take that path's tests with it.
+// The CPU flags the kernel reports (the first "flags" line of /proc/cpuinfo),
+// or nothing where there is no such file.
+std::optional<std::set<std::string>> kernel_cpu_flags()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) != 0 || line.find(':') == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        return std::set<std::string>(std::istream_iterator<std::string>(words),
+                                     std::istream_iterator<std::string>());
+    }
+    return std::nullopt;
+}
+
+// CharToOemA takes the widest path the CPU has, as the kernel reports the
+// CPU's flags: a check apart from the CPU test the code makes itself. A
+// fall-back to a narrower one would still give the right bytes, only several
+// times slower, and would take that path's tests with it.
 TEST(PathInUse, IsTheWidestThisCpuHas)
 {
-    __builtin_cpu_init();
-    const oem_path widest = __builtin_cpu_supports("avx2")    ? oem_path::avx2
-                            : __builtin_cpu_supports("ssse3") ? oem_path::ssse3
-                                                              : oem_path::plain;
-    EXPECT_STREQ(compat::oem_path_name(compat::oem_path_in_use()), compat::oem_path_name(widest));
+    const auto flags = kernel_cpu_flags();
+    if (!flags)
+        GTEST_SKIP() << "no flags line in /proc/cpuinfo here, so nothing to hold the choice to "
+                        "but the code's own CPU test";
+    const oem_path widest = flags->count("avx2")    ? oem_path::avx2
+                            : flags->count("ssse3") ? oem_path::ssse3
+                                                    : oem_path::plain;
+    EXPECT_STREQ(compat::oem_path_name(compat::oem_path_in_use()), compat::oem_path_name(widest))
+        << "the kernel reports " << (flags->count("avx2") ? "avx2" : "no avx2") << " and "
+        << (flags->count("ssse3") ? "ssse3" : "no ssse3");
 }
 
 // CharToOemA runs the path that oem_path_in_use() names, and no other: with
@@ -199,16 +226,32 @@ TEST(PathInUse, IsTheOneCharToOemARuns)
 
 // The vector paths take, outside 0x80..0xBF, what to subtract by high nibble
 // from the table. If the table ever stops having that shape they are not
-// offered; this says so rather than letting them vanish quietly.
+// offered; this says so rather than letting them vanish quietly. Where they
+// are offered, every byte outside 0x80..0xBF comes out of them, among
+// letters only, as the table says.
 TEST(VectorOffsets, FollowTheTable)
 {
     unsigned char offset[16];
     ASSERT_TRUE(compat::oem_offsets(offset)) << "the table no longer fits the vector paths";
-    for (int b = 0; b < 256; ++b) {
-        if (is_sign(b))
-            continue;
-        EXPECT_EQ(static_cast<unsigned char>(b - offset[b >> 4]), compat::cp1251_to_cp866[b])
-            << "byte 0x" << std::hex << b;
+    std::string letters;
+    for (int b = 1; b < 256; ++b)
+        if (!is_sign(b))
+            letters += static_cast<char>(b);
+    // Past two 128-byte blocks, so that the widest path's letters-only step
+    // takes every byte.
+    const std::string in = letters + letters + letters;
+    for (oem_path p : compat::vector_paths()) {
+        SCOPED_TRACE(compat::oem_path_name(p));
+        std::vector<char> dst(in.size() + 1, guard);
+        compat::char_to_oem(p, in.c_str(), dst.data());
+        const std::string out(dst.data(), in.size());
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const auto b = static_cast<unsigned char>(letters[i]);
+            EXPECT_EQ(static_cast<unsigned char>(out[i]), compat::cp1251_to_cp866[b])
+                << "byte 0x" << std::hex << int(b) << ", its high nibble's offset 0x"
+                << int(offset[b >> 4]);
+        }
+        EXPECT_EQ(out, by_table(in));
     }
 }
 #endif

@@ -1,10 +1,13 @@
+// to_oem, the conversion the program calls, held to the C library's iconv:
+// its messages, every byte, long text and the edges.
+
 #include "oem_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "iconv_ref.h"
+#include "support/iconv_ref.h"
 
 namespace {
 

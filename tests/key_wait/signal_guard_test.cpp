@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "fd_wait.h"
+#include "support/pty.h"
 
 namespace {
 

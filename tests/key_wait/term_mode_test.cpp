@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,31 +14,20 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "support/pty.h"
 
-using compat::same_settings;
+namespace {
 
 class TermMode : public ::testing::Test {
   protected:
-    int master = -1;
-    int slave = -1;
+    pty terminal;
+    const int slave = terminal.slave;
     termios cooked{};
 
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
         ASSERT_GE(slave, 0);
         ASSERT_EQ(tcgetattr(slave, &cooked), 0);
-    }
-
-    void TearDown() override
-    {
-        close(slave);
-        close(master);
     }
 
     termios now()

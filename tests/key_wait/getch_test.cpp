@@ -17,37 +17,9 @@
 #include <thread>
 
 #include "compat/getch.h"
-#include "fd_wait.h"
+#include "support/pty.h"
 
 namespace {
-
-struct pty {
-    int master = -1;
-    int slave = -1;
-
-    pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    }
-    pty(const pty&) = delete;
-    pty& operator=(const pty&) = delete;
-    ~pty()
-    {
-        if (slave >= 0)
-            close(slave);
-        if (master >= 0)
-            close(master);
-    }
-};
-
-bool is_raw(int fd)
-{
-    termios t{};
-    return tcgetattr(fd, &t) == 0 && is_raw(t);
-}
 
 // The end of the report is still buffered when the wait begins, and is
 // written once the terminal is raw. When that write has to wait for a slow

@@ -1,0 +1,281 @@
+// Job control during the key wait: stopped and continued, in the foreground
+// and in the background, by the test's own shell; a deadly signal while the
+// shell holds the terminal; a continue as the wait ends; two programs on one
+// terminal.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "support/on_terminal.h"
+#include "support/pty.h"
+#include "support/report.h"
+#include "support/signals.h"
+
+namespace {
+
+// How SIGCONT comes in from the parent. A continued process goes on
+// whatever its action or mask, so the wait must too.
+enum class cont_as { is, ignored, blocked };
+
+const char* cont_name(cont_as c)
+{
+    return c == cont_as::ignored ? "CONT_ignored" : c == cont_as::blocked ? "CONT_blocked" : "CONT";
+}
+
+void PrintTo(cont_as c, std::ostream* os)
+{
+    *os << "SIG" << cont_name(c);
+}
+
+using stop_case = std::tuple<signal_case, cont_as>;
+
+// Stopped during the wait and continued: the shell puts its own settings back
+// while the program is stopped, as shells do; continued, the program makes
+// the terminal raw again, and one key, not echoed, ends the wait.
+class StopThenContinue : public OnTerminal, public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(StopThenContinue, TakesTheWaitUpAgain)
+{
+    const int sig = std::get<0>(GetParam()).sig;
+    start_with w;
+    if (std::get<1>(GetParam()) == cont_as::ignored)
+        w.ignored = SIGCONT;
+    if (std::get<1>(GetParam()) == cont_as::blocked)
+        w.blocked = SIGCONT;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, sig), 0);
+    int status = stop_status(10000);
+    ASSERT_NE(status, no_status) << "it did not stop";
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), sig);
+    if (sig == SIGTSTP) {
+        EXPECT_TRUE(same_settings(before, settings())) << "stopped with the terminal raw";
+    }
+
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(raw_within(10000)) << "not raw again once continued";
+    EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
+
+std::string stop_case_name(const ::testing::TestParamInfo<stop_case>& i)
+{
+    const cont_as c = std::get<1>(i.param);
+    return std::get<0>(i.param).name + (c == cont_as::is ? "" : std::string("_") + cont_name(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopThenContinue,
+    ::testing::Combine(::testing::ValuesIn(signals_that([](const signal_case& s) {
+                           return s.action == by_default::stops;
+                       })),
+                       ::testing::Values(cont_as::is, cont_as::ignored, cont_as::blocked)),
+    stop_case_name);
+
+// Under a shell with job control, which takes the terminal back when the
+// program stops and leaves the settings as the program left them (bash would
+// put its own back and hide a fault): stopped and brought back with fg
+// twice, the program hands the shell its settings at each stop and is raw
+// again after each fg.
+TEST_F(OnTerminal, StoppedTwiceTakesTheWaitUpEachTime)
+{
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        int status = stop_status(10000);
+        ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+        EXPECT_TRUE(same_settings(before, settings())) << "stopped with the terminal raw";
+        command(shell_command::fg);
+        ASSERT_TRUE(raw_within(10000)) << "not raw again after fg";
+        EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
+    }
+    expect_key_ends_it("a");
+}
+
+// Stopped, then continued in the background (bg), where its read stops it
+// again, once; fg takes the wait up. Stopped a second time as it is
+// continued, it still stops only once.
+class InTheBackground : public OnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InTheBackground, LeavesTheTerminalToTheShellUntilFg)
+{
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    int status = stop_status(10000);
+    ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    if (GetParam() != 0) {
+        ASSERT_EQ(kill(pid, GetParam()), 0);
+    }
+    status = stop_status(10000);
+    ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+    if (GetParam() == 0) {
+        EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
+    }
+    EXPECT_EQ(stop_status(300), no_status) << "it stopped again";
+    EXPECT_TRUE(same_settings(before, settings())) << "it changed the shell's settings";
+
+    command(shell_command::fg);
+    ASSERT_TRUE(raw_within(10000)) << "not raw again in the foreground";
+    EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, InTheBackground, ::testing::Values(0, SIGTSTP),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0 ? "reads" : "stopped_again");
+                         });
+
+// A deadly signal that reaches the program while the shell holds the
+// terminal (it was stopped, and perhaps continued in the background, as
+// `kill %1` sends SIGTERM and SIGCONT): it dies of that signal and leaves the
+// terminal to the shell; changing it from the background would stop it
+// with SIGTTOU instead. Stopped by SIGSTOP it had no chance to put its
+// settings back, so the terminal still holds them then.
+// Where the signal finds it: still stopped; continued with bg and stopped
+// again by its read; or running in the background, just continued.
+enum class found { stopped, stopped_in_background, running_in_background };
+
+struct background_case {
+    const char* name;
+    int stop; // how it was stopped
+    found when;
+};
+
+void PrintTo(const background_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const background_case background_cases[] = {
+    {"stopped", SIGTSTP, found::stopped},
+    {"stopped_by_sigstop", SIGSTOP, found::stopped},
+    {"stopped_in_the_background", SIGTSTP, found::stopped_in_background},
+    {"sigstopped_in_the_background", SIGSTOP, found::stopped_in_background},
+    {"running_in_the_background", SIGTSTP, found::running_in_background},
+    {"sigstopped_running_in_the_background", SIGSTOP, found::running_in_background},
+};
+
+class DeadlyInTheBackground : public OnTerminal,
+                              public ::testing::WithParamInterface<background_case> {};
+
+TEST_P(DeadlyInTheBackground, EndsItWithTheTerminalLeftToTheShell)
+{
+    const background_case& c = GetParam();
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, c.stop), 0);
+    int status = stop_status(10000);
+    ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+    const termios shells = settings();
+    if (c.when != found::stopped) {
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+    }
+    if (c.when == found::stopped_in_background) {
+        status = stop_status(10000);
+        ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGCONT), 0); // in case its read in the background stopped it
+
+    status = stop_status(10000);
+    ASSERT_NE(status, no_status) << "it did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << (WIFSTOPPED(status) ? "stopped by " : "status ")
+                                     << (WIFSTOPPED(status) ? WSTOPSIG(status) : status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(same_settings(shells, settings())) << "it changed the shell's settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DeadlyInTheBackground, ::testing::ValuesIn(background_cases),
+                         [](const ::testing::TestParamInfo<background_case>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A continue as the wait ends must not make the terminal raw again once it
+// has been put back. The shell continues the program over and over, from
+// another CPU where there is one, while the key arrives; in some runs a
+// continue comes in at that moment.
+TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
+{
+    for (int run = 0; run < 40 && !HasFailure(); ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0)
+            restart();
+        start_with w;
+        w.no_leak_check = true;
+        ASSERT_TRUE(start(w));
+        ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+        command(shell_command::keep_continuing);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(write(master, "a", 1), 1);
+        int status = end_status(10000);
+        ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(same_settings(before, settings())) << "raw again after it was put back";
+    }
+}
+
+// Two programs waiting on one terminal, the second started once the first
+// had made it raw, so that it found the first's settings. Neither can tell
+// the other's raw settings from its own, so the first to end puts the
+// shell's back, and the other then reads its key once the line ends; but the
+// last to end never puts raw settings back.
+class TwoPrograms : public OnTerminal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoPrograms, LeaveTheTerminalAsTheShellHadIt)
+{
+    const bool first_killed = GetParam();
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    command(shell_command::start_second);
+    second = next_start();
+    ASSERT_GT(second, 0);
+    expect_waiting_with_report_shown();
+
+    if (first_killed) {
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        int status = end_status(10000, pid);
+        ASSERT_TRUE(status != no_status && WIFSIGNALED(status)) << status;
+    } else {
+        ASSERT_EQ(write(master, "a", 1), 1);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ends.empty() && next_event(ms_left(deadline)).pid != -1) {
+        }
+        ASSERT_EQ(ends.size(), 1u) << "the key did not end one of them";
+    }
+    const std::string key = is_raw(settings()) ? "b" : "b\r";
+    ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+    for (pid_t p : {pid, second}) {
+        ASSERT_NE(end_status(10000, p), no_status) << "the key did not end the other";
+    }
+    EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstEnds, TwoPrograms, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "killed" : "by_a_key");
+                         });
+
+} // namespace

@@ -1,0 +1,132 @@
+// The built program run with its standard streams set up.
+
+#include "support/program.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+const char* const merge_demo_path = MERGE_DEMO;
+
+bool has_ended(int status)
+{
+    return WIFEXITED(status) || WIFSIGNALED(status);
+}
+
+bool make_pipe(int p[2])
+{
+    if (pipe(p) != 0)
+        return false;
+    fcntl(p[0], F_SETFD, FD_CLOEXEC);
+    fcntl(p[1], F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+std::string read_all(int fd)
+{
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+int wait_for(pid_t pid, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return no_status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+namespace {
+
+// fd, moved out of the way of 0, 1 and 2 before they are set up.
+int lifted(int fd)
+{
+    return fd < 0 ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+} // namespace
+
+outcome run_program(in_from in, out_to out)
+{
+    int inp[2], outp[2], errp[2];
+    if (!make_pipe(inp) || !make_pipe(outp) || !make_pipe(errp))
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int src_in = lifted(in == in_from::null            ? open("/dev/null", O_RDONLY)
+                            : in == in_from::pipe_with_key ? inp[0]
+                                                           : -1);
+        int src_out = lifted(out == out_to::full   ? open("/dev/full", O_WRONLY)
+                             : out == out_to::pipe ? outp[1]
+                                                   : -1);
+        int src_err = lifted(errp[1]);
+        if (src_in < 0)
+            close(0);
+        else
+            dup2(src_in, 0);
+        if (src_out < 0)
+            close(1);
+        else
+            dup2(src_out, 1);
+        dup2(src_err, 2);
+        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(inp[0]);
+    close(outp[1]);
+    close(errp[1]);
+    if (in == in_from::pipe_with_key && write(inp[1], "x", 1) != 1)
+        ADD_FAILURE() << "could not write the key";
+    close(inp[1]);
+    outcome r;
+    r.out = read_all(outp[0]);
+    r.err = read_all(errp[0]);
+    close(outp[0]);
+    close(errp[0]);
+    r.status = wait_for(pid, 10000);
+    if (r.status == no_status)
+        kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return r;
+}
+
+void exec_program(int tty, const start_with& w)
+{
+    dup2(tty, 0);
+    dup2(w.out >= 0 ? w.out : tty, 1);
+    dup2(tty, 2);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (w.fsize != RLIM_INFINITY) {
+        struct rlimit fsize = {w.fsize, w.fsize};
+        setrlimit(RLIMIT_FSIZE, &fsize);
+    }
+    if (w.ignored != 0)
+        signal(w.ignored, SIG_IGN);
+    if (w.no_leak_check) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    }
+    if (w.blocked != 0) {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, w.blocked);
+        sigprocmask(SIG_BLOCK, &s, nullptr);
+    }
+    execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
+    _exit(127);
+}

@@ -1,0 +1,69 @@
+#ifndef SUPPORT_PROGRAM_H
+#define SUPPORT_PROGRAM_H
+
+// The built program run as a test needs it: its standard streams set up, its
+// signals and limits as given, and how it ended.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <string>
+
+// The built merge_demo.
+extern const char* const merge_demo_path;
+
+// What the wait functions return while the process has neither ended nor
+// (where asked for) stopped: no wait status is -1.
+constexpr int no_status = -1;
+
+// Whether a wait status is the end of the process, by exit or by a signal.
+bool has_ended(int status);
+
+// A pipe whose ends are not passed on to the program, but for those it is
+// given as its standard streams.
+bool make_pipe(int p[2]);
+
+// Everything fd gives until its end.
+std::string read_all(int fd);
+
+// Waits up to ms for pid, a child, to end: its wait status, or no_status.
+int wait_for(pid_t pid, int ms);
+
+// ---- Off a terminal ----
+
+enum class in_from { null, pipe_with_key, closed };
+enum class out_to { pipe, full, closed };
+
+struct outcome {
+    int status = no_status;
+    std::string out;
+    std::string err;
+};
+
+// The program run to its end with standard input and output as given and
+// standard error a pipe: what it wrote to each, and how it ended (killed
+// after 10 seconds).
+outcome run_program(in_from in, out_to out);
+
+// ---- On a terminal ----
+
+// How a test starts the program, where it differs from a plain start.
+struct start_with {
+    int ignored = 0;              // a signal it starts with ignored, as nohup does
+    int blocked = 0;              // a signal it starts with blocked
+    int out = -1;                 // its standard output, when not the terminal
+    rlim_t fsize = RLIM_INFINITY; // the largest file it may write
+    // The shell takes the terminal back whenever the program stops, as an
+    // interactive shell does, and gives it back on fg (see shell.h).
+    bool job_control = false;
+    // Continued over and over as it ends: LeakSanitizer, when the program is
+    // built with it, stops the process at its end to look for leaks, and a
+    // continue would undo that stop and leave it waiting for ever.
+    bool no_leak_check = false;
+};
+
+// Replaces this process with the program, its standard streams on tty (or
+// standard output on w.out), set up as w says, and no core dump.
+[[noreturn]] void exec_program(int tty, const start_with& w);
+
+#endif

@@ -1,0 +1,82 @@
+// A pseudo-terminal for a test, and reading from it with a deadline.
+
+#include "support/pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+bool open_pty(int& master, int& slave)
+{
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        return false;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    if (grantpt(master) != 0 || unlockpt(master) != 0) {
+        close_fd(master);
+        return false;
+    }
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        close_fd(master);
+        return false;
+    }
+    return true;
+}
+
+pty::pty()
+{
+    open_pty(master, slave);
+}
+
+pty::~pty()
+{
+    close_fd(slave);
+    close_fd(master);
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+int ms_left(std::chrono::steady_clock::time_point end)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+std::string read_for(int fd, std::size_t want, int ms)
+{
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.size() < want) {
+        struct pollfd p = {fd, POLLIN, 0};
+        int left = ms_left(end);
+        if (left == 0 || poll(&p, 1, left) <= 0)
+            break;
+        char buf[256];
+        ssize_t n = read(fd, buf, std::min(sizeof buf, want - got.size()));
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+bool is_raw(const termios& t)
+{
+    return (t.c_lflag & (ECHO | ICANON)) == 0;
+}
+
+bool is_raw(int fd)
+{
+    termios t{};
+    return tcgetattr(fd, &t) == 0 && is_raw(t);
+}

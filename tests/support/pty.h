@@ -1,0 +1,51 @@
+#ifndef SUPPORT_PTY_H
+#define SUPPORT_PTY_H
+
+// A pseudo-terminal for a test, and waiting on the file descriptors of a
+// program under test with a limit, so that a program that never answers fails
+// its test rather than hangs it.
+
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "compat/term_mode.h"
+
+// A new pseudo-terminal, both ends close-on-exec (a program under test gets
+// the slave only as the streams it is given); false if none could be had.
+bool open_pty(int& master, int& slave);
+
+// A pseudo-terminal, closed when it goes out of scope; master and slave are
+// -1 if it could not be opened.
+struct pty {
+    int master = -1;
+    int slave = -1;
+
+    pty();
+    pty(const pty&) = delete;
+    pty& operator=(const pty&) = delete;
+    ~pty();
+};
+
+// fd closed, if open, and set to -1.
+void close_fd(int& fd);
+
+// What is left of the time until end, in milliseconds.
+int ms_left(std::chrono::steady_clock::time_point end);
+
+// What fd gives within ms, until it has given want bytes.
+std::string read_for(int fd, std::size_t want, int ms);
+
+// Whether the terminal's settings are the key wait's: no echo, no lines.
+bool is_raw(const termios& t);
+
+// Whether the terminal fd is in the key wait's settings.
+bool is_raw(int fd);
+
+// Whether two settings of a terminal are the same in every field: the key
+// wait's own comparison.
+using compat::same_settings;
+
+#endif

@@ -1,0 +1,82 @@
+// Every signal with its default action (see signals.h).
+
+#include "support/signals.h"
+
+#include <csignal>
+
+void PrintTo(const signal_case& s, std::ostream* os)
+{
+    *os << "SIG" << s.name;
+}
+
+std::string case_name(const ::testing::TestParamInfo<signal_case>& i)
+{
+    return i.param.name;
+}
+
+std::vector<signal_case> all_signals()
+{
+    const auto ends = by_default::ends;
+    const auto ignored = by_default::ignored;
+    const auto stops = by_default::stops;
+    std::vector<signal_case> v = {
+        {SIGHUP, "HUP", ends},
+        {SIGINT, "INT", ends},
+        {SIGQUIT, "QUIT", ends},
+        {SIGILL, "ILL", ends},
+        {SIGTRAP, "TRAP", ends},
+        {SIGABRT, "ABRT", ends},
+        {SIGBUS, "BUS", ends},
+        {SIGFPE, "FPE", ends},
+        {SIGUSR1, "USR1", ends},
+        {SIGSEGV, "SEGV", ends},
+        {SIGUSR2, "USR2", ends},
+        {SIGPIPE, "PIPE", ends},
+        {SIGALRM, "ALRM", ends},
+        {SIGTERM, "TERM", ends},
+        {SIGXCPU, "XCPU", ends},
+        {SIGXFSZ, "XFSZ", ends},
+        {SIGVTALRM, "VTALRM", ends},
+        {SIGPROF, "PROF", ends},
+        {SIGSYS, "SYS", ends},
+        {SIGCHLD, "CHLD", ignored},
+        {SIGURG, "URG", ignored},
+        {SIGWINCH, "WINCH", ignored},
+        {SIGCONT, "CONT", ignored},
+        {SIGSTOP, "STOP", stops},
+        {SIGTSTP, "TSTP", stops},
+        {SIGTTIN, "TTIN", stops},
+        {SIGTTOU, "TTOU", stops},
+#ifdef SIGPOLL
+        {SIGPOLL, "POLL", ends}, // SIGIO too, on Linux
+#elif defined(SIGIO)
+        {SIGIO, "IO", ignored},
+#endif
+#ifdef SIGEMT
+        {SIGEMT, "EMT", ends},
+#endif
+#ifdef SIGINFO
+        {SIGINFO, "INFO", ignored},
+#endif
+#ifdef SIGSTKFLT
+        {SIGSTKFLT, "STKFLT", ends},
+#endif
+#if defined(SIGPWR) && defined(__linux__)
+        {SIGPWR, "PWR", ends},
+#endif
+    };
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        v.push_back({sig, "RTMIN_" + std::to_string(sig - SIGRTMIN), ends});
+#endif
+    return v;
+}
+
+std::vector<signal_case> signals_that(bool (*pick)(const signal_case&))
+{
+    std::vector<signal_case> v;
+    for (const signal_case& s : all_signals())
+        if (pick(s))
+            v.push_back(s);
+    return v;
+}
