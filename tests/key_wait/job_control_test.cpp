@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,9 +17,11 @@
 #include <thread>
 #include <tuple>
 
+#include "compat/term_mode.h"
 #include "support/on_terminal.h"
 #include "support/pty.h"
 #include "support/report.h"
+#include "support/shell.h"
 #include "support/signals.h"
 
 namespace {
@@ -144,6 +147,168 @@ TEST_P(InTheBackground, LeavesTheTerminalToTheShellUntilFg)
 INSTANTIATE_TEST_SUITE_P(Stops, InTheBackground, ::testing::Values(0, SIGTSTP),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == 0 ? "reads" : "stopped_again");
+                         });
+
+// Brought to the foreground by fg from the background, under a shell whose
+// line editor has settings of its own while it holds the terminal at its
+// prompt (busybox sh, fish): once fg has given the program the terminal, with
+// the settings the shell gives its jobs, the program waits raw, and its key
+// leaves those settings, not the line editor's. It got to the background by
+// starting there (`merge_demo &`), or by Ctrl-Z while it was still writing
+// the report and then bg, or by a stop during the wait and then bg.
+enum class to_background { started_there, stopped_writing_the_report, stopped_waiting };
+
+void PrintTo(to_background b, std::ostream* os)
+{
+    *os << static_cast<int>(b);
+}
+
+class FromTheBackground : public OnTerminal, public ::testing::WithParamInterface<to_background> {};
+
+TEST_P(FromTheBackground, PutsBackTheSettingsTheShellGivesItInTheForeground)
+{
+    const to_background how = GetParam();
+    start_with w;
+    w.job_control = true;
+    w.line_editor = true;
+    w.in_background = how == to_background::started_there;
+    if (how == to_background::stopped_writing_the_report) {
+        // Its first write waits, as on a terminal that is slow to take it.
+        ASSERT_EQ(tcflow(slave, TCOOFF), 0);
+    }
+    ASSERT_TRUE(start(w));
+    if (how != to_background::started_there) {
+        if (how == to_background::stopped_writing_the_report)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        else
+            expect_waiting_with_report_shown();
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        const int status = stop_status(10000);
+        ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+        ASSERT_EQ(tcflow(slave, TCOON), 0);
+        ASSERT_EQ(kill(pid, SIGCONT), 0); // bg
+    }
+    if (how != to_background::stopped_waiting) {
+        ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+    }
+    const int status = stop_status(10000);
+    ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
+    const termios at_prompt = line_editor_settings(before);
+    EXPECT_TRUE(same_settings(at_prompt, settings())) << "it changed the line editor's settings";
+
+    command(shell_command::fg);
+    ASSERT_TRUE(settings_within(compat::raw_from(before), 10000))
+        << "not raw, from the settings fg gave it";
+    EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, FromTheBackground,
+                         ::testing::Values(to_background::started_there,
+                                           to_background::stopped_writing_the_report,
+                                           to_background::stopped_waiting),
+                         [](const ::testing::TestParamInfo<to_background>& i) {
+                             return std::string(i.param == to_background::started_there
+                                                    ? "started_there"
+                                                : i.param == to_background::stopped_waiting
+                                                    ? "stopped_waiting"
+                                                    : "stopped_writing_the_report");
+                         });
+
+// Stopped by SIGSTOP, which leaves the terminal raw under a shell that does
+// not put its own settings back when a job stops (dash, and the test's own),
+// continued in the background (bg), where its read stops it, then continued
+// and stopped again (`kill -CONT %1; kill -TSTP %1`): it ends up stopped, for
+// input or by SIGTSTP, without touching the terminal from the background
+// (which would stop it for terminal output instead, and put the settings
+// back under the shell); fg takes the wait up raw, and one key ends it with
+// the shell's settings back.
+TEST_F(OnTerminal, SigstoppedThenStoppedAgainInTheBackground)
+{
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    int status = stop_status(10000);
+    ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+    const termios left = settings();
+    ASSERT_EQ(kill(pid, SIGCONT), 0); // bg
+    status = stop_status(10000);
+    ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), SIGTTIN);
+
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    // What jobs would show: the last change of its state.
+    int last = no_status;
+    while ((status = stop_status(500)) != no_status)
+        last = status;
+    ASSERT_TRUE(last != no_status && WIFSTOPPED(last)) << last;
+    EXPECT_NE(WSTOPSIG(last), SIGTTOU) << "it changed the terminal from the background";
+    EXPECT_TRUE(same_settings(left, settings())) << "it changed the terminal from the background";
+
+    command(shell_command::fg);
+    ASSERT_TRUE(raw_within(10000)) << "not raw again after fg";
+    EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
+    expect_key_ends_it("a");
+}
+
+// With no shell that could continue it, its process group orphaned: as a
+// terminal window's own command or after the shell's exec (a session's
+// leader, the terminal its own), or under `setsid -w` (a session of its own,
+// the terminal not its controlling one). The system discards a stop then:
+// the program must go on waiting raw, and one key, not echoed, end it.
+class WithNoShell : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
+{
+    const bool controlling = GetParam();
+    pty t;
+    ASSERT_GE(t.slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(t.slave, &before), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        if (controlling)
+            ioctl(t.slave, TIOCSCTTY, 0);
+        exec_program(t.slave, start_with());
+    }
+    ASSERT_GT(pid, 0);
+    const auto settings = [&] {
+        termios now{};
+        tcgetattr(t.slave, &now);
+        return now;
+    };
+    EXPECT_EQ(read_for(t.master, report_on_screen().size(), 10000), report_on_screen());
+    for (int round = 1; round <= 2 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(same_settings(compat::raw_from(before), settings())) << "not waiting raw";
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, WNOHANG | WUNTRACED), 0)
+            << "it stopped or ended: " << status;
+    }
+    EXPECT_TRUE(same_settings(compat::raw_from(before), settings())) << "not raw after the stop";
+    ASSERT_EQ(write(t.master, "a", 1), 1);
+    const int status = wait_for(pid, 10000);
+    if (status == no_status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ASSERT_NE(status, no_status) << "the key did not end the wait";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_for(t.master, 1, 100), "") << "the key was echoed";
+    EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orphaned, WithNoShell, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "session_leader" : "setsid");
                          });
 
 // A deadly signal that reaches the program while the shell holds the

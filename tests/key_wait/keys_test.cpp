@@ -5,18 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "compat/term_mode.h"
 #include "support/on_terminal.h"
+#include "support/pty.h"
+#include "support/report.h"
 
 namespace {
 
@@ -41,21 +47,26 @@ const key_case keys[] = {
     {"ctrl_s", {"\x13"}},
     {"escape", {"\x1b"}},
     {"cyrillic_utf8", {"д"}},
+    {"numero_utf8", {"№"}}, // Shift+3 on the Russian layout: 3 bytes
+    {"euro_utf8", {"€"}},
     {"emoji_utf8", {"\xf0\x9f\x98\x80"}},
     {"up_arrow", {"\x1b[A"}},
     {"ctrl_up", {"\x1b[1;5A"}},
     {"f5", {"\x1b[15~"}},
+    {"csi_with_intermediate", {"\x1b[2 q"}},
     {"linux_console_f1", {"\x1b[[A"}},
     {"linux_console_f5", {"\x1b[[E"}},
     {"keypad_home", {"\x1bOH"}},
     {"shift_f1_ss3", {"\x1bO2P"}},
     {"alt_letter", {"\x1bx"}},
     {"alt_cyrillic", {"\x1b\xd1\x84"}}, // Alt+ф
+    {"alt_numero", {"\x1b№"}},
     {"alt_up", {"\x1b\x1b[A"}},
     {"alt_escape", {"\x1b\x1b"}},
     {"up_arrow_apart", {"\x1b", "[A"}, 10},
     {"up_arrow_apart_after_csi", {"\x1b[", "A"}, 10},
     {"cyrillic_apart", {"\xd0", "\xb4"}, 10},
+    {"numero_apart", {"\xe2\x84", "\x96"}, 10},
     {"up_arrow_continued_in_the_middle", {"\x1b", "[A"}, 10, SIGCONT},
 };
 
@@ -149,6 +160,76 @@ TEST_F(OnTerminal, NonBlockingInputIsWaitedOn)
     EXPECT_EQ(fcntl(slave, F_GETFL), flags) << "the terminal's flags were changed";
     expect_key_ends_it("a");
     EXPECT_EQ(fcntl(slave, F_GETFL), flags) << "the terminal's flags were changed";
+}
+
+// A flag that the wait never touches, changed from outside while it waits (a
+// terminal emulator switching its encoding, `stty -iutf8` from another
+// terminal): kept after the key, with the rest as it was before the wait.
+struct outside_case {
+    const char* name;
+    void (*change)(termios& t);
+};
+
+const outside_case outside_changes[] = {
+    {"iutf8", [](termios& t) { t.c_iflag ^= IUTF8; }},
+    {"onlcr", [](termios& t) { t.c_oflag ^= ONLCR; }},
+    {"tostop", [](termios& t) { t.c_lflag ^= TOSTOP; }},
+    {"veof", [](termios& t) { t.c_cc[VEOF] = 1; }},
+};
+
+void PrintTo(const outside_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChangedFromOutside : public OnTerminal, public ::testing::WithParamInterface<outside_case> {};
+
+TEST_P(ChangedFromOutside, IsKeptAndTheRestPutBack)
+{
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    termios t = settings();
+    GetParam().change(t);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    ASSERT_EQ(write(master, "a", 1), 1);
+    const int status = end_status(10000);
+    ASSERT_NE(status, no_status) << "the key did not end the wait";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    termios want = before;
+    GetParam().change(want);
+    EXPECT_TRUE(same_settings(want, settings())) << "not the terminal as it was, with the change";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ChangedFromOutside, ::testing::ValuesIn(outside_changes),
+                         [](const ::testing::TestParamInfo<outside_case>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A terminal whose settings are locked in part (Linux's TIOCSLCKTRMIOS, which
+// root may set on a pseudo-terminal), here its echo: the wait takes what the
+// terminal lets it have, and leaves the terminal as it found it.
+TEST_F(OnTerminal, ALockedTerminalIsLeftAsItWasFound)
+{
+#ifdef TIOCSLCKTRMIOS
+    termios lock{};
+    lock.c_lflag = ECHO;
+    if (ioctl(slave, TIOCSLCKTRMIOS, &lock) != 0)
+        GTEST_SKIP() << "cannot lock the terminal's settings here (root only): "
+                     << std::strerror(errno);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+    termios locked_raw = compat::raw_from(before);
+    locked_raw.c_lflag |= ECHO;
+    ASSERT_TRUE(settings_within(locked_raw, 10000)) << "not in raw mode with echo, as locked";
+    EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
+    ASSERT_EQ(write(master, "a", 1), 1);
+    const int status = end_status(10000);
+    ASSERT_NE(status, no_status) << "the key did not end the wait";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
+#else
+    GTEST_SKIP() << "this system cannot lock a terminal's settings";
+#endif
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
                              return s.action != by_default::stops;
                          })),
                          case_name);
+
+// Escape alone ends the wait once the key's gap has passed with nothing
+// after it, even while continues come every 20 ms, closer than the gap: its
+// time runs on through them rather than starting again with each.
+TEST_F(OnTerminal, EscapeAloneEndsTheWaitWhileSignalsKeepComing)
+{
+    ASSERT_TRUE(start());
+    expect_waiting_with_report_shown();
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    const auto until = pressed + std::chrono::milliseconds(1500);
+    while (end_of(pid) == no_status && std::chrono::steady_clock::now() < until) {
+        kill(pid, SIGCONT);
+        next_event(20);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - pressed);
+    EXPECT_LT(took.count(), 500) << "the wait went on while the signals came";
+    expect_ended_by_key();
+}
 
 // A signal ignored when the program starts (nohup, a shell's background job)
 // stays ignored: it does not end the wait.

@@ -140,6 +140,17 @@ bool OnTerminal::raw_within(int ms)
     return true;
 }
 
+bool OnTerminal::settings_within(const termios& want, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!same_settings(settings(), want)) {
+        if (ms_left(deadline) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void OnTerminal::expect_waiting_with_report_shown()
 {
     const std::string want = report_on_screen();

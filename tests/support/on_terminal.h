@@ -62,6 +62,9 @@ class OnTerminal : public ::testing::Test {
     // Whether the terminal goes raw within ms.
     bool raw_within(int ms);
 
+    // Whether the terminal's settings become want within ms.
+    bool settings_within(const termios& want, int ms);
+
     // Waits until the whole report is on the screen and the key wait has begun.
     void expect_waiting_with_report_shown();
 

@@ -115,6 +115,8 @@ void exec_program(int tty, const start_with& w)
         struct rlimit fsize = {w.fsize, w.fsize};
         setrlimit(RLIMIT_FSIZE, &fsize);
     }
+    // As a shell starts its jobs, whatever the shell itself ignores.
+    signal(SIGTTOU, SIG_DFL);
     if (w.ignored != 0)
         signal(w.ignored, SIG_IGN);
     if (w.no_leak_check) {

@@ -56,6 +56,14 @@ struct start_with {
     // The shell takes the terminal back whenever the program stops, as an
     // interactive shell does, and gives it back on fg (see shell.h).
     bool job_control = false;
+    // Started in the background, as `merge_demo &`: the shell keeps the
+    // terminal until fg.
+    bool in_background = false;
+    // While the shell holds the terminal it is at its prompt, whose line
+    // editor has settings of its own (as busybox's and fish's have: no
+    // echo, no lines, no signal keys, no quit or suspend character); it puts
+    // the settings it found back before fg gives a job the terminal.
+    bool line_editor = false;
     // Continued over and over as it ends: LeakSanitizer, when the program is
     // built with it, stops the process at its end to look for leaks, and a
     // continue would undo that stop and leave it waiting for ever.

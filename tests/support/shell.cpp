@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,27 @@ struct job_shell {
     {
     }
 
+    // The terminal's settings as the shell found them, which it gives its
+    // jobs; and those of its line editor, at its prompt.
+    termios given{};
+    termios at_prompt{};
+
+    // Back at the prompt, holding the terminal.
+    void prompt()
+    {
+        tcsetpgrp(tty, getpgrp());
+        if (w.line_editor)
+            tcsetattr(tty, TCSANOW, &at_prompt);
+    }
+
+    // The terminal to the job, with the settings the shell gives its jobs.
+    void to_foreground()
+    {
+        if (w.line_editor)
+            tcsetattr(tty, TCSANOW, &given);
+        tcsetpgrp(tty, job);
+    }
+
     void tell(shell_event::kind what, pid_t pid, int status = 0)
     {
         const shell_event e = {what, pid, status};
@@ -64,18 +86,23 @@ struct job_shell {
     }
 
     // The program as the terminal's foreground job, in a process group of
-    // its own.
+    // its own; or in the background, with the shell back at its prompt
+    // before the program can reach its wait.
     void start_job()
     {
+        if (w.in_background)
+            prompt();
         job = fork();
         if (job == 0) {
             setpgid(0, 0);
-            sigset_t ttou;
-            sigemptyset(&ttou);
-            sigaddset(&ttou, SIGTTOU);
-            sigprocmask(SIG_BLOCK, &ttou, nullptr);
-            tcsetpgrp(tty, getpid());
-            sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+            if (!w.in_background) {
+                sigset_t ttou;
+                sigemptyset(&ttou);
+                sigaddset(&ttou, SIGTTOU);
+                sigprocmask(SIG_BLOCK, &ttou, nullptr);
+                tcsetpgrp(tty, getpid());
+                sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+            }
             exec_program(tty, w);
         }
         setpgid(job, job);
@@ -87,7 +114,7 @@ struct job_shell {
     {
         switch (c) {
         case shell_command::fg:
-            tcsetpgrp(tty, job);
+            to_foreground();
             kill(job, SIGCONT);
             break;
         case shell_command::start_second: {
@@ -112,6 +139,8 @@ struct job_shell {
     {
         setsid();
         ioctl(tty, TIOCSCTTY, 0);
+        tcgetattr(tty, &given);
+        at_prompt = line_editor_settings(given);
         start_job();
         signal(SIGTTOU, SIG_IGN); // to take the terminal back from the background
         while (running > 0) {
@@ -119,7 +148,7 @@ struct job_shell {
             pid_t who = waitpid(-1, &status, WUNTRACED | WCONTINUED | WNOHANG);
             if (who > 0) {
                 if (w.job_control && WIFSTOPPED(status))
-                    tcsetpgrp(tty, getpgrp());
+                    prompt();
                 running -= has_ended(status) ? 1 : 0;
                 tell(shell_event::kind::changed, who, status);
                 continue;
@@ -143,6 +172,15 @@ struct job_shell {
 };
 
 } // namespace
+
+termios line_editor_settings(const termios& given)
+{
+    termios t = given;
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    return t;
+}
 
 void run_shell(int tty, const start_with& w, int events, int commands)
 {
