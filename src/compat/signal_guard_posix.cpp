@@ -61,7 +61,8 @@ void on_end(int sig)
     const int e = errno;
     hooks.dying();
     set_action(sig, SIG_DFL);
-    raise(sig);
+    raise(sig); // returns: sig is held back until the handler returns
+    // cppcheck-suppress unreachableCode
     errno = e;
 }
 
