@@ -1,13 +1,20 @@
-# What only the Windows program carries: a version resource, which
-# Explorer's Details tab and (Get-Item merge_demo.exe).VersionInfo show, and
-# the documents of its zip, written for someone on Windows, in CR LF:
-# README.txt, CHANGELOG.txt and LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which
-# install.cmake installs). All from project() and the licence.
+# What only the Windows build has: with MinGW-w64, programs linked
+# statically; a version resource, which Explorer's Details tab and
+# (Get-Item merge_demo.exe).VersionInfo show; and the documents of its zip,
+# written for someone on Windows, in CR LF: README.txt, CHANGELOG.txt and
+# LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which install.cmake installs). All
+# from project() and the licence.
 
 if(NOT WIN32)
   return()
 endif()
 enable_language(RC)
+
+if(MINGW)
+  # Programs, ours and the tests', that run without MinGW's runtime DLLs
+  # beside them.
+  target_link_options(project_options INTERFACE -static)
+endif()
 
 # A Windows version has four numbers; project(VERSION) may give fewer.
 set(MERGE_DEMO_VERSION_NUMBERS "")
