@@ -2,6 +2,7 @@
 # wants its manual pages and changelogs: best compression and no name or time
 # stamp inside (gzip -9n), so every build gives the same bytes.
 
+include_guard(GLOBAL)
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 
 function(gzip_file target source output)

@@ -6,11 +6,6 @@
 set(CMAKE_INSTALL_DOCDIR share/doc/merge-demo CACHE PATH "Documentation (share/doc/merge-demo)")
 include(GNUInstallDirs)
 
-# Folders as a package wants them whatever the umask of the machine that
-# builds it.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 if(WIN32)
   # For someone on Windows, in CR LF (cmake/windows.cmake).
   install(TARGETS merge_demo RUNTIME DESTINATION .)

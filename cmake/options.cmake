@@ -30,7 +30,3 @@ if(MERGE_DEMO_SANITIZE)
   target_compile_options(project_options INTERFACE ${sanitize})
   target_link_options(project_options INTERFACE ${sanitize})
 endif()
-if(MINGW)
-  # Windows programs that run without MinGW's runtime DLLs beside them.
-  target_link_options(project_options INTERFACE -static)
-endif()

@@ -1,8 +1,8 @@
 # Packages with CPack: a Debian package and a tarball on Linux, a zip on
-# Windows, and the source tarball. In the build folder: cpack -G DEB,
-# cpack -G TGZ, cpack -G ZIP, and cpack --config CPackSourceConfig.cmake.
-# Every name, field and date in them comes from project(): the version is
-# written nowhere else.
+# Windows (in the build folder: cpack -G DEB, cpack -G TGZ, cpack -G ZIP);
+# and the source tarball, which git makes (source-tarball.cmake). Every
+# name, field and date in them comes from project(): the version is written
+# nowhere else.
 
 set(CPACK_PACKAGE_NAME merge-demo)
 set(CPACK_PACKAGE_VENDOR "the merge_demo authors")
@@ -19,18 +19,16 @@ set(CPACK_STRIP_FILES ON)
 # Values written to CPackConfig.cmake as they are, whatever the characters
 # in the paths.
 set(CPACK_VERBATIM_VARIABLES ON)
-
-# The source tarball: the source folder less what cpack-generator.cmake
-# leaves out (.git, build folders), matched against the folder's own path.
+# CPack's source package stops and names the source tarball's own target
+# (cmake/cpack/generator.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "")
 
-# Reproducible packages: cpack-staged.cmake sets the staged files' modes,
-# cpack-made.cmake makes each package again where CPack leaves something to
-# the machine (see there), and checks the .deb's Depends:.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generator.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-staged.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-made.cmake)
+# The scripts cpack runs: cmake/cpack/generator.cmake chooses what each
+# package holds, and cmake/cpack/made.cmake makes each package again where
+# CPack leaves something to the machine or the user (see there), and checks
+# the .deb's Depends:.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/generator.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/made.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -52,12 +50,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What the README uses to show the CP866 report on a UTF-8 terminal.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "luit, konwert")
 
 # The files only the Debian package holds, in the install component "debian"
-# that cpack-generator.cmake gives the DEB generator: the copyright file in
+# that cmake/cpack/generator.cmake gives the DEB generator: the copyright file in
 # Debian's format, the changelogs where Debian keeps them (CHANGELOG.md as
 # changelog.gz, and a Debian changelog of this version and date) and
 # lintian's overrides. The licence and CHANGELOG.md as they stand are left
@@ -75,3 +72,4 @@ if(NOT WIN32)
 endif()
 
 include(CPack)
+include(source-tarball)

@@ -10,7 +10,7 @@
 # 00:00:00 +0000): the date the build writes wherever it writes one, taken
 # from SOURCE_DATE_EPOCH when that is set and from the clock otherwise.
 #
-# The packages' own steps are in cpack-staged.cmake and cpack-made.cmake.
+# The packages' own steps are in cmake/cpack/.
 
 # CMake's build files cannot hold these characters in a path: say so here
 # rather than fail later on a line that does not name them.

@@ -1,13 +1,20 @@
-# What only the Windows program carries: a version resource, which
-# Explorer's Details tab and (Get-Item merge_demo.exe).VersionInfo show, and
-# the documents of its zip, written for someone on Windows, in CR LF:
-# README.txt, CHANGELOG.txt and LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which
-# install.cmake installs). All from project() and the licence.
+# What only the Windows build has: with MinGW-w64, programs linked
+# statically; a version resource, which Explorer's Details tab and
+# (Get-Item merge_demo.exe).VersionInfo show; and the documents of its zip,
+# written for someone on Windows, in CR LF: README.txt, CHANGELOG.txt and
+# LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which install.cmake installs). All
+# from project() and the licence.
 
 if(NOT WIN32)
   return()
 endif()
 enable_language(RC)
+
+if(MINGW)
+  # Programs, ours and the tests', that run without MinGW's runtime DLLs
+  # beside them.
+  target_link_options(project_options INTERFACE -static)
+endif()
 
 # A Windows version has four numbers; project(VERSION) may give fewer.
 set(MERGE_DEMO_VERSION_NUMBERS "")
@@ -24,17 +31,22 @@ if(NOT MERGE_DEMO_COPYRIGHT)
   message(FATAL_ERROR "LICENSE has no line that begins with \"Copyright \"")
 endif()
 configure_file(cmake/windows/version.rc.in ${PROJECT_BINARY_DIR}/version.rc @ONLY)
-# windres hands the file to its preprocessor through the shell, where a
-# path with $ or ' in it breaks, unless it writes the output to a file
-# (--use-temp-file); even then it splits include folders at blanks. So the
-# resource is a target of its own, which no include folder reaches.
-add_library(merge_demo_version OBJECT ${PROJECT_BINARY_DIR}/version.rc)
 if(CMAKE_RC_COMPILER MATCHES "windres")
-  # A source's option: CMake 3.25's Makefiles pass the resource compiler
-  # none of a target's.
-  set_source_files_properties(${PROJECT_BINARY_DIR}/version.rc PROPERTIES COMPILE_OPTIONS --use-temp-file)
+  # windres runs its preprocessor on a command line of its own making, which
+  # it splits at blanks, and adds the folder of the file it is given as an
+  # include folder: a path with a blank, $ or ' breaks it (and at some
+  # lengths makes it read past its own arguments). So it is given the file's
+  # bare name, in the file's folder, and the object it writes is linked.
+  set(object ${PROJECT_BINARY_DIR}/version.rc${CMAKE_CXX_OUTPUT_EXTENSION})
+  add_custom_command(OUTPUT ${object}
+                     COMMAND ${CMAKE_RC_COMPILER} -O coff version.rc ${object}
+                     DEPENDS ${PROJECT_BINARY_DIR}/version.rc
+                     WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(merge_demo PRIVATE ${object})
+else()
+  target_sources(merge_demo PRIVATE ${PROJECT_BINARY_DIR}/version.rc)
 endif()
-target_link_libraries(merge_demo PRIVATE merge_demo_version)
 
 # crlf_file(SOURCE OUTPUT): OUTPUT is SOURCE with CR LF line ends.
 function(crlf_file source output)

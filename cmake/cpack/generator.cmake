@@ -20,21 +20,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   endif()
 endif()
 
-# The source tarball. CPack matches each pattern against whole paths, so
-# every pattern starts at the source folder: a checkout in /home/me/build/
-# is not a build folder. Left out: git's own files, the presets' build/, and
-# every other folder that holds a CMakeCache.txt, the mark of a build folder.
+# The source tarball is git's: cmake --build BUILD-DIR --target source_tarball
+# (cmake/source-tarball.cmake). CPack's would be the source folder as it
+# lies, build folders and all.
 if(CPACK_INSTALLED_DIRECTORIES)
-  list(GET CPACK_INSTALLED_DIRECTORIES 0 source)
-  file(GLOB caches "${source}/*/CMakeCache.txt" "${source}/*/*/CMakeCache.txt")
-  set(build_dirs "${source}/build")
-  foreach(cache IN LISTS caches)
-    get_filename_component(dir "${cache}" DIRECTORY)
-    list(APPEND build_dirs "${dir}")
-  endforeach()
-  set(CPACK_IGNORE_FILES "")
-  foreach(path IN LISTS build_dirs ITEMS "${source}/.git")
-    string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" path "${path}")
-    list(APPEND CPACK_IGNORE_FILES "^${path}(/|$)")
-  endforeach()
+  message(FATAL_ERROR "The source tarball is made by git archive: "
+                      "cmake --build <build folder> --target source_tarball")
 endif()

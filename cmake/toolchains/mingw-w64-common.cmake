@@ -10,4 +10,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest starts every Windows test program through this; Wine's state stays in
 # the build folder. A 64-bit Wine prefix runs 32-bit programs too.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run --dir=${CMAKE_BINARY_DIR}/wine)
+get_filename_component(cmake_dir "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${cmake_dir}/wine-run --dir=${CMAKE_BINARY_DIR}/wine)

@@ -1,0 +1,69 @@
+# shellcheck shell=bash
+# What the .ci scripts share, sourced by each: how a check fails or says
+# what passed, a scratch folder removed at exit, the commit to check, a step
+# whose output shows only when it fails, and a private copy of the machine
+# for a step that would change it.
+
+me=${0##*/}
+lib=${BASH_SOURCE[0]}
+
+# fail MESSAGE...: says what failed, and ends the script.
+fail() {
+    echo "$me: FAILED: $*" >&2
+    exit 1
+}
+
+# ok MESSAGE...: says what passed.
+ok() { echo "$me: ok: $*"; }
+
+# make_scratch: $scratch, a new folder removed when the script exits, with
+# every other path the script adds to remove_at_exit.
+make_scratch() {
+    scratch=$(mktemp -d)
+    remove_at_exit=("$scratch")
+    trap 'rm -rf "${remove_at_exit[@]}"' EXIT
+}
+
+# commit_to_check [REV]: the commit that REV (by default HEAD) names.
+commit_to_check() {
+    git rev-parse --verify --quiet "${1:-HEAD}^{commit}" || fail "${1:-HEAD} names no commit"
+}
+
+# run WHAT COMMAND...: COMMAND's output goes to $scratch/log, whose end is
+# shown if it fails.
+run() {
+    local what=$1
+    shift
+    "$@" >"$scratch/log" 2>&1 || { tail -n 30 "$scratch/log" >&2; fail "$what; the end of its output is above"; }
+}
+
+# in_overlay COMMAND...: runs COMMAND, in the current folder, on a copy of
+# the machine that is gone when it ends: in a mount namespace of its own,
+# chrooted into an overlay of / whose changes are kept in memory, with /proc,
+# /sys and /dev of its own. What it installs, the users it adds and the files
+# it writes stay there; only $scratch is the machine's own, to bring results
+# out. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
+in_overlay() {
+    [ "$(id -u)" -eq 0 ] || fail "a private copy of the machine needs root (mount namespaces, overlayfs)"
+    mkdir -p "$scratch/overlay"
+    # shellcheck disable=SC2016 # the inner shell's own "$0" and "$@"
+    unshare --mount --propagation private --pid --fork --kill-child -- \
+        bash -c 'set -euo pipefail; source "$0"; overlay_root "$@"' "$lib" "$scratch" "$PWD" "$@"
+}
+
+# overlay_root SCRATCH FOLDER COMMAND...: in_overlay's inside, as the new
+# namespace's first process.
+overlay_root() {
+    local scratch=$1 dir=$2 top=$1/overlay
+    shift 2
+    mount -t tmpfs overlay "$top"
+    mkdir "$top/upper" "$top/work" "$top/root"
+    mount -t overlay overlay -o "lowerdir=/,upperdir=$top/upper,workdir=$top/work" "$top/root"
+    mount -t proc proc "$top/root/proc"
+    mount --rbind /sys "$top/root/sys"
+    mount --rbind /dev "$top/root/dev"
+    mount --bind "$scratch" "$top/root$scratch"
+    export IN_OVERLAY=1
+    # shellcheck disable=SC2016 # the inner shell's own "$1" and "$@"
+    exec chroot "$top/root" sh -c 'cd "$1" && shift && exec "$@"' sh "$dir" "$@"
+}
