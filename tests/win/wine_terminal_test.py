@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Windows program's key wait on a terminal: runs it (under Wine) on a
-pseudo-terminal, waits until its whole report shows, presses a key and checks
-that the key ends it with exit status 0 and that nothing is echoed.
+pseudo-terminal, waits until its whole report shows and Wine's console has
+taken the terminal to read a key, presses a key and checks that the key ends
+it with exit status 0 and that nothing is echoed.
 
     wine_terminal_test.py WRAPPER... report_test.exe merge_demo.exe
         (e.g. cmake/wine-run --dir=D report_test.exe merge_demo.exe)
@@ -26,17 +27,21 @@ except ImportError:
     print("skipped: %s has no pexpect (Debian: python3-pexpect)" % sys.executable)
     sys.exit(77)
 
-# Under Wine a Ctrl-C on the terminal ends the program through its console's
-# Ctrl-C event, with status 0, rather than reaching _getch as a key.
+# Under Wine a Ctrl-C on the terminal stays the terminal's SIGINT (Wine's
+# console turns off echo and line editing, not signals), which Wine makes the
+# console's Ctrl-C event: it ends the program with status 0 rather than
+# reaching _getch as a key.
 KEYS = [("letter", b"a"), ("enter", b"\r"), ("ctrl_c", b"\x03")]
 
 # Wine's first start in a new prefix takes many seconds.
 START_LIMIT = 60
 END_LIMIT = 20
-# Wine's console is still setting up for a while after the report shows: a
-# Ctrl-C pressed half a second after it ended the program by SIGKILL about
-# once in twelve runs, two seconds after it never (in 24 runs).
-SETTLE = 2.0
+# Wine's console takes the terminal (echo and line editing off) only when the
+# program first reads a key; before that the terminal itself would echo one.
+READY_LIMIT = 20
+# How long the program must be seen waiting, with the terminal taken, before
+# the key.
+WAIT = 2.0
 
 CSI = re.compile(r"\x1b\[([0-9;?]*)([@-~])")
 
@@ -74,9 +79,19 @@ def expected(command):
     return skeleton(done.stdout.decode("latin-1").replace("\r", ""))
 
 
+def command_line(pid):
+    """What process pid runs, as Linux shows it: under Wine, the program
+    itself, or a launcher of Wine's that stands between it and the terminal."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+    except OSError:
+        return "process %d" % pid
+
+
 def run(command, key, want):
-    """Runs command on a terminal and presses key once the report shows; a
-    list of what went wrong."""
+    """Runs command on a terminal and presses key once the report shows and
+    the program is seen waiting for it; a list of what went wrong."""
     child = pexpect.spawn(command[0], command[1:])
     screen = b""
     ended = False
@@ -102,12 +117,21 @@ def run(command, key, want):
     def shown():
         return want in skeleton(visible(screen))
 
+    def echoes():
+        try:
+            return child.getecho()
+        except OSError:  # the terminal has gone with the program
+            return True
+
     try:
         if not read_for(START_LIMIT, shown):
             why = "before it ended" if ended else "in %d s" % START_LIMIT
             return ["the report did not show %s: %r" % (why, screen[-300:])]
         at = len(screen)
-        if read_for(SETTLE, lambda: not child.isalive()):
+        holder = command_line(child.pid)
+        if not read_for(READY_LIMIT, lambda: not child.isalive() or not echoes()):
+            return ["Wine's console did not take the terminal in %d s" % READY_LIMIT]
+        if read_for(WAIT, lambda: not child.isalive()):
             return ["it did not wait for a key"]
         child.send(key)
         if not read_for(END_LIMIT, lambda: not child.isalive()):
@@ -115,8 +139,8 @@ def run(command, key, want):
         read_for(1.0, lambda: ended)  # what it wrote on its way out
         problems = []
         if child.exitstatus != 0:
-            problems.append("exit status %s, signal %s, expected 0" % (child.exitstatus,
-                                                                     child.signalstatus))
+            problems.append("exit status %s, signal %s, expected 0, of %s" % (
+                child.exitstatus, child.signalstatus, holder))
         echoed = visible(screen[at:])
         if echoed:
             problems.append("echoed after the report: %r" % echoed)
