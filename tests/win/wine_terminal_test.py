@@ -16,6 +16,7 @@ punctuation, the blanks, the line ends and any letter that a best fit made,
 in their order.
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -138,6 +139,10 @@ def run(command, key, want):
             return ["the key did not end the wait in %d s" % END_LIMIT]
         read_for(1.0, lambda: ended)  # what it wrote on its way out
         problems = []
+        # A launcher between the two would take the program's Ctrl-C and
+        # exit status for its own, as no Windows does.
+        if not holder.split(" ")[0].endswith(os.path.basename(command[-1])):
+            problems.append("the terminal was held by %s, not by the program" % holder)
         if child.exitstatus != 0:
             problems.append("exit status %s, signal %s, expected 0, of %s" % (
                 child.exitstatus, child.signalstatus, holder))
