@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -210,12 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, ChangedFromOutside, ::testing::ValuesIn(outsi
 // terminal lets it have, and leaves the terminal as it found it.
 TEST_F(OnTerminal, ALockedTerminalIsLeftAsItWasFound)
 {
-#ifdef TIOCSLCKTRMIOS
-    termios lock{};
-    lock.c_lflag = ECHO;
-    if (ioctl(slave, TIOCSLCKTRMIOS, &lock) != 0)
-        GTEST_SKIP() << "cannot lock the terminal's settings here (root only): "
-                     << std::strerror(errno);
+    const std::string why = lock_echo(slave);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(start());
     ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
     termios locked_raw = compat::raw_from(before);
@@ -227,9 +221,6 @@ TEST_F(OnTerminal, ALockedTerminalIsLeftAsItWasFound)
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
-#else
-    GTEST_SKIP() << "this system cannot lock a terminal's settings";
-#endif
 }
 
 } // namespace

@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <string>
 
 #include "support/pty.h"
 
@@ -115,21 +113,15 @@ TEST_F(TermMode, TakenAgainPutsBackTheSettingsItIsGivenThen)
 // change by another program, and the terminal is left as found.
 TEST_F(TermMode, PutsBackATerminalThatRefusedSomeFlags)
 {
-#ifdef TIOCSLCKTRMIOS
-    termios lock{};
-    lock.c_lflag = ECHO;
-    if (ioctl(slave, TIOCSLCKTRMIOS, &lock) != 0)
-        GTEST_SKIP() << "cannot lock the terminal's flags here (root only): "
-                     << std::strerror(errno);
+    const std::string why = lock_echo(slave);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     compat::make_raw(slave);
     termios raw = compat::raw_from(cooked);
     raw.c_lflag |= ECHO;
     EXPECT_TRUE(same_settings(now(), raw)) << "the lock did not hold";
     compat::put_back(slave);
     EXPECT_TRUE(same_settings(now(), cooked));
-#else
-    GTEST_SKIP() << "no TIOCSLCKTRMIOS on this system";
-#endif
 }
 
 TEST(SwitchedFlags, AreTheOnesThatDiffer)

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 bool open_pty(int& master, int& slave)
 {
@@ -79,4 +82,19 @@ bool is_raw(int fd)
 {
     termios t{};
     return tcgetattr(fd, &t) == 0 && is_raw(t);
+}
+
+std::string lock_echo(int fd)
+{
+#ifdef TIOCSLCKTRMIOS
+    termios lock{};
+    lock.c_lflag = ECHO;
+    if (ioctl(fd, TIOCSLCKTRMIOS, &lock) != 0)
+        return std::string("cannot lock the terminal's settings here (root only): ") +
+               std::strerror(errno);
+    return "";
+#else
+    (void)fd;
+    return "this system cannot lock a terminal's settings";
+#endif
 }

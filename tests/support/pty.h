@@ -44,6 +44,10 @@ bool is_raw(const termios& t);
 // Whether the terminal fd is in the key wait's settings.
 bool is_raw(int fd);
 
+// Locks the terminal fd's echo as it is now (Linux's TIOCSLCKTRMIOS, which
+// only root may set on a pseudo-terminal): empty, or why it could not.
+std::string lock_echo(int fd);
+
 // Whether two settings of a terminal are the same in every field: the key
 // wait's own comparison.
 using compat::same_settings;
