@@ -23,7 +23,10 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 endif()
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The Debian package holds these in Debian's forms instead (packaging.cmake).
-install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
+# The Debian package holds these in Debian's forms instead (packaging.cmake),
+# and a README that names those.
+include(readme)
+installed_readme(${PROJECT_BINARY_DIR}/readme/README.md LICENSE CHANGELOG.md)
+install(FILES ${PROJECT_BINARY_DIR}/readme/README.md LICENSE CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
 include(manpage)

@@ -4,6 +4,9 @@
 option(MERGE_DEMO_WERROR "Treat compiler warnings as errors" OFF)
 option(MERGE_DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(MERGE_DEMO_BENCHMARK "Build the benchmark (needs Google Benchmark)" OFF)
+# A user's build is the program, its manual page and packages; the tests are
+# the developers', whose presets turn them on (CTest's own default is ON).
+option(BUILD_TESTING "Build the tests (needs GoogleTest off Windows)" OFF)
 
 # C++17 unless the command line asks for a later standard; never less than 17
 # (cxx_std_17 below).

@@ -1,8 +1,9 @@
 # Read by cpack once for each generator, before it stages any file.
 
-# The Debian package: the program, its manual page and README, and the files
-# of the install component "debian" in place of the licence and changelog as
-# they stand (component "upstream"), which Debian keeps in its own forms.
+# The Debian package: the program and its manual page, and the files of the
+# install component "debian" in place of the licence, changelog and README
+# of component "upstream": Debian keeps the first two in its own forms, and
+# its README names those.
 # Its Depends: field comes from dpkg-shlibdeps, without which CPack would
 # make it with none: stop here instead.
 if(CPACK_GENERATOR STREQUAL "DEB")

@@ -17,14 +17,13 @@
 
 namespace {
 
-// The report, the documented 206 bytes, whatever the input gives the wait.
+// The report, byte for byte, whatever the input gives the wait.
 TEST(Report, OffATerminalIsWrittenWholeAndEndsOnItsOwn)
 {
     const std::string want = report_cp866();
     for (in_from in : {in_from::null, in_from::pipe_with_key, in_from::closed}) {
         SCOPED_TRACE(static_cast<int>(in));
         outcome r = run_program(in, out_to::pipe);
-        EXPECT_EQ(r.out.size(), 206u);
         EXPECT_EQ(r.out, want);
         EXPECT_EQ(r.err, "");
         ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
@@ -81,7 +80,8 @@ TEST_P(NonBlockingPipe, IsWaitedOn)
     }
     ASSERT_GT(pid, 0);
     close(outp[1]);
-    EXPECT_EQ(read_for(outp[0], 206, 10000), report_cp866());
+    const std::string want = report_cp866();
+    EXPECT_EQ(read_for(outp[0], want.size(), 10000), want);
     EXPECT_EQ(wait_for(pid, 300), no_status) << "it did not wait for its input";
     if (with_key) {
         EXPECT_EQ(write(inp[1], "x", 1), 1);

@@ -135,7 +135,8 @@ int main(int argc, char** argv)
             ++problems;
         }
         if (!c.output_closed && russian && out != report_in_cp866()) {
-            std::printf("%s: not the 212 bytes of the Russian report in CP866\n", c.name);
+            std::printf("%s: not the %zu bytes of the Russian report in CP866\n", c.name,
+                        report_in_cp866().size());
             ++problems;
         }
         std::printf("%s: %s\n", c.name, problems ? "FAILED" : "ok");
