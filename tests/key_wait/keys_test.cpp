@@ -161,7 +161,9 @@ TEST_F(OnTerminal, NonBlockingInputIsWaitedOn)
 
 // A flag that the wait never touches, changed from outside while it waits (a
 // terminal emulator switching its encoding, `stty -iutf8` from another
-// terminal): kept after the key, with the rest as it was before the wait.
+// terminal), and perhaps a continue after it (a job manager's, a stray
+// `kill -CONT`), which makes the terminal raw again: kept after the key,
+// with the rest as it was before the wait.
 struct outside_case {
     const char* name;
     void (*change)(termios& t);
@@ -171,6 +173,8 @@ const outside_case outside_changes[] = {
     {"iutf8", [](termios& t) { t.c_iflag ^= IUTF8; }},
     {"onlcr", [](termios& t) { t.c_oflag ^= ONLCR; }},
     {"tostop", [](termios& t) { t.c_lflag ^= TOSTOP; }},
+    {"echoctl", [](termios& t) { t.c_lflag ^= ECHOCTL; }},
+    {"ixany", [](termios& t) { t.c_iflag ^= IXANY; }},
     {"veof", [](termios& t) { t.c_cc[VEOF] = 1; }},
 };
 
@@ -179,27 +183,37 @@ void PrintTo(const outside_case& c, std::ostream* os)
     *os << c.name;
 }
 
-class ChangedFromOutside : public OnTerminal, public ::testing::WithParamInterface<outside_case> {};
+class ChangedFromOutside : public OnTerminal,
+                           public ::testing::WithParamInterface<std::tuple<outside_case, bool>> {};
 
 TEST_P(ChangedFromOutside, IsKeptAndTheRestPutBack)
 {
+    const outside_case& c = std::get<0>(GetParam());
     ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
     termios t = settings();
-    GetParam().change(t);
+    c.change(t);
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    if (std::get<1>(GetParam())) {
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+        // Its handler has nothing to show for itself when it is right.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_EQ(write(master, "a", 1), 1);
     const int status = end_status(10000);
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     termios want = before;
-    GetParam().change(want);
+    c.change(want);
     EXPECT_TRUE(same_settings(want, settings())) << "not the terminal as it was, with the change";
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ChangedFromOutside, ::testing::ValuesIn(outside_changes),
-                         [](const ::testing::TestParamInfo<outside_case>& i) {
-                             return std::string(i.param.name);
+INSTANTIATE_TEST_SUITE_P(Settings, ChangedFromOutside,
+                         ::testing::Combine(::testing::ValuesIn(outside_changes),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<outside_case, bool>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "_continued" : "");
                          });
 
 // A terminal whose settings are locked in part (Linux's TIOCSLCKTRMIOS, which
