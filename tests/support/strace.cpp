@@ -27,6 +27,14 @@ std::vector<std::string> strace_failing(const std::string& syscall, int n, const
             "-e",     "inject=" + syscall + ":error=" + error + ":when=" + std::to_string(n)};
 }
 
+std::vector<std::string> strace_slowing(const std::string& syscall, int ms)
+{
+    return {"strace", "-D",
+            "-o",     "/dev/null",
+            "-e",     "trace=" + syscall,
+            "-e",     "inject=" + syscall + ":delay_exit=" + std::to_string(ms * 1000)};
+}
+
 std::vector<std::string> logged_calls(const std::string& log)
 {
     // strace writes "+++ exited with N +++" (or "killed by") last.

@@ -21,6 +21,10 @@ std::vector<std::string> strace_logging(const std::string& calls, const std::str
 std::vector<std::string> strace_failing(const std::string& syscall, int n,
                                         const std::string& error);
 
+// The command that runs a program under strace with every call of syscall
+// taking ms milliseconds longer to return.
+std::vector<std::string> strace_slowing(const std::string& syscall, int ms);
+
 // The calls that a finished log holds, in order, each as "name" for a plain
 // call or "name request" for an ioctl ("ioctl TCSETS"); empty if the log
 // did not end within 10 s.
