@@ -20,12 +20,13 @@ struct signal_hooks {
 };
 
 // Catches, until release_signals: every signal whose default action ends the
-// process or dumps core, which dies of that signal once dying() has run;
-// SIGTSTP, which stops it once stopping() has run; and SIGCONT, which runs
-// going_on(), as does a stop that the system discarded (a process group with
-// no shell to continue it). SIGCONT is let through even where it came
-// blocked. A signal ignored when the program started (nohup) stays ignored.
-// Interrupted reads and writes go on (SA_RESTART).
+// process or dumps core, which dies of that signal once dying() has run,
+// before any signal held back meanwhile is handled; SIGTSTP, which stops it
+// once stopping() has run, unless a SIGCONT came meanwhile; and SIGCONT,
+// which runs going_on(), as does a stop that did not take place (one the
+// system discarded, with no shell to continue the process group, or one a
+// SIGCONT overtook). SIGCONT is let through even where it came blocked. A signal ignored when the
+// program started (nohup) stays ignored. Interrupted reads and writes go on (SA_RESTART).
 void catch_signals(const signal_hooks& hooks);
 
 // Puts back the actions and the mask as catch_signals found them.

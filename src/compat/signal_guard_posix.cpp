@@ -1,5 +1,5 @@
 // The signals caught while the program holds the terminal (see
-// signal_guard.h). Every function from on_end to on_continue runs in a
+// signal_guard.h). Every function from let_through to on_continue runs in a
 // signal handler: async-signal-safe calls only, errno kept.
 
 #include "compat/signal_guard.h"
@@ -54,31 +54,52 @@ void set_action(int sig, void (*handler)(int))
     sigaction(sig, &sa, nullptr);
 }
 
-// Dies of sig by its default action once the handler returns and sig is let
-// through again, so that the exit status still names it.
+// sig alone let through.
+void let_through(int sig)
+{
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+}
+
+// Dies of sig by its default action, so that the exit status still names
+// it; here, before a signal held back meanwhile (a SIGCONT that would make
+// the terminal raw again) can run its handler.
 void on_end(int sig)
 {
     const int e = errno;
     hooks.dying();
     set_action(sig, SIG_DFL);
-    raise(sig); // returns: sig is held back until the handler returns
+    raise(sig);
+    let_through(sig); // the end takes place here
     // cppcheck-suppress unreachableCode
     errno = e;
 }
 
+bool continue_pending()
+{
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // Stops as the process would have, after stopping(). When it goes on, or
 // the system discarded the stop (an orphaned process group), going_on() runs
-// here; it runs again for SIGCONT, held back until this handler returns.
+// here; it runs again for SIGCONT, held back until this handler returns. A
+// SIGCONT that came while stopping() ran has continued us already: stopping
+// now would leave us stopped. One that comes between the look and the stop
+// still does, as for any program that stops itself.
 void on_stop(int /*sig*/)
 {
     const int e = errno;
     hooks.stopping();
     set_action(SIGTSTP, SIG_DFL);
+    let_through(SIGTSTP);
+    if (!continue_pending())
+        kill(getpid(), SIGTSTP); // the stop takes place here, if it does
     sigset_t tstp;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    kill(getpid(), SIGTSTP); // the stop takes place here, if it does
     sigprocmask(SIG_BLOCK, &tstp, nullptr);
     set_action(SIGTSTP, on_stop);
     hooks.going_on();

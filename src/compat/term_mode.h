@@ -27,15 +27,18 @@ termios with_switched_flags(const termios& t, const termios& from, const termios
 // Makes the terminal on fd raw, if our process group has it in the
 // foreground (in the background its settings are the shell's, and changing
 // them would stop us). The settings to put back are read here, as the
-// shell gives the terminal to the program in the foreground; but not over
-// our own raw settings, which a stop the program could not catch (SIGSTOP)
-// leaves in place.
+// shell gives the terminal to the program in the foreground; over our own
+// raw settings, which a stop the program could not catch (SIGSTOP) leaves
+// in place, they are those settings with our flags as the shell gave them.
+// A terminal that refuses the switch is left as it is. Calls that are
+// interrupted are tried again.
 void make_raw(int fd);
 
 // Puts back, from the foreground, the flags that make_raw changed, while
 // they still hold what the terminal reported after the switch: if another
 // program has changed them since, they are its to put back. Flags the switch
-// did not change are left as they are now, whoever changed them.
+// did not change are left as they are now, whoever changed them. A terminal
+// whose settings cannot be read is taken to hold the switch still.
 void put_back(int fd);
 
 } // namespace compat

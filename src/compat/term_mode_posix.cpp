@@ -3,6 +3,7 @@
 
 #include "compat/term_mode.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -19,6 +20,30 @@ termios given;
 termios reported;
 volatile std::sig_atomic_t switched = 0;
 
+// A call to the terminal that was interrupted, or found it busy, is tried
+// again: a few times, since a handler must not spin.
+bool retried(int (*call)(int, termios*), int fd, termios* t)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (call(fd, t) == 0)
+            return true;
+        if (errno != EINTR && errno != EAGAIN)
+            return false;
+    }
+    return false;
+}
+
+bool get(int fd, termios& t)
+{
+    return retried(tcgetattr, fd, &t);
+}
+
+bool set(int fd, const termios& t)
+{
+    termios copy = t;
+    return retried([](int f, termios* p) { return tcsetattr(f, TCSANOW, p); }, fd, &copy);
+}
+
 // Whether the terminal's settings are ours to change: not while the shell has
 // put our process group in the background.
 bool in_foreground(int fd)
@@ -31,6 +56,12 @@ bool in_foreground(int fd)
 bool holds_switch(const termios& t)
 {
     return switched != 0 && same_settings(with_switched_flags(t, reported, given, reported), t);
+}
+
+// t with the flags of our switch as the shell gave them.
+termios switched_back(const termios& t)
+{
+    return with_switched_flags(t, given, given, reported);
 }
 
 } // namespace
@@ -73,22 +104,33 @@ termios with_switched_flags(const termios& t, const termios& from, const termios
 void make_raw(int fd)
 {
     termios now;
-    if (!in_foreground(fd) || tcgetattr(fd, &now) != 0)
+    if (!in_foreground(fd) || !get(fd, now))
         return;
-    if (!holds_switch(now))
-        given = now;
+    // Over our own switch (a stop we could not catch left it), the settings
+    // to put back are the terminal's as they are now with our flags as the
+    // shell gave them: a flag changed from outside meanwhile is kept. Any
+    // other settings are the ones the shell gives us now.
+    given = holds_switch(now) ? switched_back(now) : now;
     const termios raw = raw_from(given);
-    if (tcsetattr(fd, TCSANOW, &raw) == 0 && tcgetattr(fd, &reported) == 0)
-        switched = 1;
+    if (!set(fd, raw))
+        return; // refused: the wait goes on as the terminal is
+    // Made raw, so counted as made even if the terminal cannot say how.
+    if (!get(fd, reported))
+        reported = raw;
+    switched = 1;
 }
 
 void put_back(int fd)
 {
     termios now;
-    if (!in_foreground(fd) || tcgetattr(fd, &now) != 0 || !holds_switch(now))
+    if (!in_foreground(fd))
         return;
-    const termios back = with_switched_flags(now, given, given, reported);
-    tcsetattr(fd, TCSANOW, &back);
+    // Unreadable, it is taken to hold our switch still: never left raw for
+    // want of a look.
+    if (!get(fd, now))
+        now = reported;
+    if (holds_switch(now))
+        set(fd, switched_back(now));
 }
 
 } // namespace compat

@@ -23,6 +23,7 @@
 #include "support/report.h"
 #include "support/shell.h"
 #include "support/signals.h"
+#include "support/strace.h"
 
 namespace {
 
@@ -108,6 +109,66 @@ TEST_F(OnTerminal, StoppedTwiceTakesTheWaitUpEachTime)
         ASSERT_TRUE(raw_within(10000)) << "not raw again after fg";
         EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
     }
+    expect_key_ends_it("a");
+}
+
+// Started on a terminal that is raw already (`stty raw -echo -iexten`), so
+// that its switch changes nothing; stopped, and the terminal made cooked
+// while it is stopped (`stty sane`, or a shell that resets its terminal):
+// fg makes that one raw, and the key puts that one back, never the raw one
+// of the start.
+TEST_F(OnTerminal, StartedRawPutsBackWhatItIsGivenAtFg)
+{
+    const termios cooked = before;
+    termios raw = before;
+    cfmakeraw(&raw); // as stty raw, with no echo and no IEXTEN
+    set_terminal(raw);
+    start_with w;
+    w.job_control = true;
+    ASSERT_TRUE(start(w));
+    ASSERT_EQ(read_for(master, report_cp866().size(), 10000), report_cp866());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        const int status = stop_status(10000);
+        ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
+        command(shell_command::fg);
+        ASSERT_TRUE(settings_within(compat::raw_from(cooked), 10000))
+            << "not raw from the settings it was given at fg";
+    }
+    ASSERT_EQ(write(master, "a", 1), 1);
+    const int status = end_status(10000);
+    ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(same_settings(cooked, settings())) << "the raw settings of the start came back";
+}
+
+// A continue that comes while the stop's handler puts the terminal back
+// (a kill -TSTP and a kill -CONT from a script, a job manager; strace
+// slows each call to the terminal here, as a busy one would): the continue
+// came first, so the stop is not taken, and it goes on waiting raw.
+TEST_F(OnTerminal, AContinueThatComesAsItStopsKeepsItWaiting)
+{
+    const std::string why = strace_missing();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    start_with w;
+    w.under = strace_slowing("ioctl", 50);
+    ASSERT_TRUE(start(w));
+    expect_waiting_with_report_shown();
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(75));
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(settings_within(before, 10000)) << "the terminal was not put back for the stop";
+    // Then raw again, or stopped for good.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!is_raw(settings()) && std::chrono::steady_clock::now() < until) {
+        const shell_event e = next_event(5);
+        ASSERT_FALSE(e.pid == pid && WIFSTOPPED(e.status)) << "left stopped";
+    }
+    ASSERT_TRUE(is_raw(settings())) << "not waiting raw again";
+    EXPECT_EQ(stop_status(300), no_status) << "it stopped";
     expect_key_ends_it("a");
 }
 

@@ -1,6 +1,6 @@
-// Keys on a terminal: each key as terminals send it ends the wait whole, under
-// any input flags, and leaves the terminal as it was. A new key goes in the
-// table keys[].
+// Keys on a terminal: each key as terminals send it ends the wait whole,
+// leaving what follows it for the shell, under any input flags, and leaves
+// the terminal as it was. A new key goes in the key table (key_table.h).
 
 #include <gtest/gtest.h>
 
@@ -17,55 +17,24 @@
 #include <vector>
 
 #include "compat/term_mode.h"
+#include "key_wait/key_table.h"
 #include "support/on_terminal.h"
 #include "support/pty.h"
 #include "support/report.h"
 
 namespace {
 
-// A key as the terminal sends it: in one write, or in parts with a gap
-// between them, as over a slow link, and perhaps a signal in that gap.
-struct key_case {
-    const char* name;
-    std::vector<std::string> parts;
-    int gap_ms = 0;
-    int between = 0; // a signal sent in the middle of the gap
-};
-
-void PrintTo(const key_case& k, std::ostream* os)
+// The rows of the key table that a terminal shows as one key and what
+// follows it at once: a gap long enough to end the key would put the rest
+// before a terminal that is no longer the wait's.
+std::vector<key_case> keys_at_once()
 {
-    *os << k.name;
+    std::vector<key_case> v;
+    for (const key_case& k : key_table)
+        if (k.gap_ms < compat::key_gap_ms)
+            v.push_back(k);
+    return v;
 }
-
-const key_case keys[] = {
-    {"letter", {"a"}},
-    {"enter", {"\r"}},
-    {"ctrl_c", {"\x03"}},
-    {"ctrl_s", {"\x13"}},
-    {"escape", {"\x1b"}},
-    {"cyrillic_utf8", {"д"}},
-    {"numero_utf8", {"№"}}, // Shift+3 on the Russian layout: 3 bytes
-    {"euro_utf8", {"€"}},
-    {"emoji_utf8", {"\xf0\x9f\x98\x80"}},
-    {"up_arrow", {"\x1b[A"}},
-    {"ctrl_up", {"\x1b[1;5A"}},
-    {"f5", {"\x1b[15~"}},
-    {"csi_with_intermediate", {"\x1b[2 q"}},
-    {"linux_console_f1", {"\x1b[[A"}},
-    {"linux_console_f5", {"\x1b[[E"}},
-    {"keypad_home", {"\x1bOH"}},
-    {"shift_f1_ss3", {"\x1bO2P"}},
-    {"alt_letter", {"\x1bx"}},
-    {"alt_cyrillic", {"\x1b\xd1\x84"}}, // Alt+ф
-    {"alt_numero", {"\x1b№"}},
-    {"alt_up", {"\x1b\x1b[A"}},
-    {"alt_escape", {"\x1b\x1b"}},
-    {"up_arrow_apart", {"\x1b", "[A"}, 10},
-    {"up_arrow_apart_after_csi", {"\x1b[", "A"}, 10},
-    {"cyrillic_apart", {"\xd0", "\xb4"}, 10},
-    {"numero_apart", {"\xe2\x84", "\x96"}, 10},
-    {"up_arrow_continued_in_the_middle", {"\x1b", "[A"}, 10, SIGCONT},
-};
 
 class KeyPress : public OnTerminal, public ::testing::WithParamInterface<key_case> {
   protected:
@@ -90,13 +59,25 @@ TEST_P(KeyPress, EndsTheWaitWholeAndLeavesTheTerminalAsItWas)
     ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
     press(GetParam());
-    expect_ended_by_key();
+    expect_ended_by_key(0, GetParam().left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(keys),
+INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(keys_at_once()),
                          [](const ::testing::TestParamInfo<key_case>& i) {
                              return std::string(i.param.name);
                          });
+
+// Typed before the wait began (before the program started, or while it
+// wrote its report), and echoed then by the terminal: the first key ends the
+// wait, as the keys a console holds do, and the rest is left for the shell.
+TEST_F(OnTerminal, KeysTypedAheadEndItAndTheRestIsLeft)
+{
+    ASSERT_EQ(write(master, "xy", 2), 2);
+    ASSERT_TRUE(start());
+    const std::string echoed_then_shown = "xy" + report_on_screen();
+    ASSERT_EQ(read_for(master, echoed_then_shown.size(), 10000), echoed_then_shown);
+    expect_ended_by_key(0, "y");
+}
 
 // Input flags that change or drop bytes, set on the terminal before the
 // program starts: the key still ends the wait whole, and the settings are put
@@ -161,7 +142,9 @@ TEST_F(OnTerminal, NonBlockingInputIsWaitedOn)
 
 // A flag that the wait never touches, changed from outside while it waits (a
 // terminal emulator switching its encoding, `stty -iutf8` from another
-// terminal): kept after the key, with the rest as it was before the wait.
+// terminal), and perhaps a continue after it (a job manager's, a stray
+// `kill -CONT`), which makes the terminal raw again: kept after the key,
+// with the rest as it was before the wait.
 struct outside_case {
     const char* name;
     void (*change)(termios& t);
@@ -171,6 +154,8 @@ const outside_case outside_changes[] = {
     {"iutf8", [](termios& t) { t.c_iflag ^= IUTF8; }},
     {"onlcr", [](termios& t) { t.c_oflag ^= ONLCR; }},
     {"tostop", [](termios& t) { t.c_lflag ^= TOSTOP; }},
+    {"echoctl", [](termios& t) { t.c_lflag ^= ECHOCTL; }},
+    {"ixany", [](termios& t) { t.c_iflag ^= IXANY; }},
     {"veof", [](termios& t) { t.c_cc[VEOF] = 1; }},
 };
 
@@ -179,27 +164,37 @@ void PrintTo(const outside_case& c, std::ostream* os)
     *os << c.name;
 }
 
-class ChangedFromOutside : public OnTerminal, public ::testing::WithParamInterface<outside_case> {};
+class ChangedFromOutside : public OnTerminal,
+                           public ::testing::WithParamInterface<std::tuple<outside_case, bool>> {};
 
 TEST_P(ChangedFromOutside, IsKeptAndTheRestPutBack)
 {
+    const outside_case& c = std::get<0>(GetParam());
     ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
     termios t = settings();
-    GetParam().change(t);
+    c.change(t);
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+    if (std::get<1>(GetParam())) {
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+        // Its handler has nothing to show for itself when it is right.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     ASSERT_EQ(write(master, "a", 1), 1);
     const int status = end_status(10000);
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     termios want = before;
-    GetParam().change(want);
+    c.change(want);
     EXPECT_TRUE(same_settings(want, settings())) << "not the terminal as it was, with the change";
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ChangedFromOutside, ::testing::ValuesIn(outside_changes),
-                         [](const ::testing::TestParamInfo<outside_case>& i) {
-                             return std::string(i.param.name);
+INSTANTIATE_TEST_SUITE_P(Settings, ChangedFromOutside,
+                         ::testing::Combine(::testing::ValuesIn(outside_changes),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<outside_case, bool>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "_continued" : "");
                          });
 
 // A terminal whose settings are locked in part (Linux's TIOCSLCKTRMIOS, which

@@ -39,6 +39,10 @@ const compat::signal_hooks hooks = {
     [] { tell('g'); },
 };
 
+// The hooks a child catches the signals with: these, unless its before()
+// chooses others.
+const compat::signal_hooks* hooks_in_use = &hooks;
+
 // A child that catches the signals and waits for them, in a process group of
 // its own whose parent, the test, is in the same session, so that a stop
 // takes place; or, with orphaned set, as a session's leader with no one to
@@ -64,7 +68,7 @@ struct child {
             if (before != nullptr)
                 before();
             hook_pipe = p[1];
-            compat::catch_signals(hooks);
+            compat::catch_signals(*hooks_in_use);
             tell('r'); // ready
             for (;;)
                 pause();
@@ -118,6 +122,34 @@ TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGSEGV, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(sig);
         child c;
+        ASSERT_TRUE(c.ready());
+        ASSERT_EQ(kill(c.pid, sig), 0);
+        const int status = c.next_state();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(c.hooks_run(1), "d");
+    }
+}
+
+// A continue or a stop that comes while dying() runs (a SIGCONT during
+// SIGTERM's handler) is held back, and never handled: the process dies of
+// its signal with only dying() run, whatever the signals' numbers.
+TEST(SignalGuard, SignalsDuringTheDyingHookAreNotHandled)
+{
+    for (int sig : {SIGHUP, SIGTERM, SIGXFSZ, SIGRTMIN}) {
+        SCOPED_TRACE(sig);
+        child c(false, [] {
+            static const compat::signal_hooks sending = {
+                [] {
+                    tell('d');
+                    kill(getpid(), SIGCONT);
+                    kill(getpid(), SIGTSTP);
+                },
+                [] { tell('s'); },
+                [] { tell('g'); },
+            };
+            hooks_in_use = &sending;
+        });
         ASSERT_TRUE(c.ready());
         ASSERT_EQ(kill(c.pid, sig), 0);
         const int status = c.next_state();

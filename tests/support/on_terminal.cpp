@@ -177,7 +177,7 @@ void OnTerminal::expect_key_ends_it(const std::string& key, int code)
     expect_ended_by_key(code);
 }
 
-void OnTerminal::expect_ended_by_key(int code)
+void OnTerminal::expect_ended_by_key(int code, const std::string& left)
 {
     int status = end_status(10000);
     ASSERT_NE(status, no_status) << "the key did not end the wait";
@@ -186,5 +186,5 @@ void OnTerminal::expect_ended_by_key(int code)
 
     EXPECT_EQ(read_for(master, 1, 100), "") << "the key was echoed";
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
-    EXPECT_EQ(unread_input(), "") << "part of the key was left for the shell";
+    EXPECT_EQ(unread_input(), left) << "not the key alone taken, the rest left for the shell";
 }

@@ -75,8 +75,9 @@ class OnTerminal : public ::testing::Test {
     // behind, neither on the screen nor in the terminal.
     void expect_key_ends_it(const std::string& key, int code = 0);
 
-    // The same, once the key has been pressed.
-    void expect_ended_by_key(int code = 0);
+    // The same, once the key has been pressed; left is what was typed after
+    // it, which the terminal must still hold for the shell.
+    void expect_ended_by_key(int code = 0, const std::string& left = "");
 };
 
 #endif

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/pty.h"
+
 const char* const merge_demo_path = MERGE_DEMO;
 
 bool has_ended(int status)
@@ -59,21 +61,48 @@ int lifted(int fd)
     return fd < 0 ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 3);
 }
 
+void no_leak_check()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+}
+
+// Replaces this process with the program, under the command given.
+[[noreturn]] void exec_under(const std::vector<std::string>& under)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : under)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(const_cast<char*>(merge_demo_path));
+    argv.push_back(nullptr);
+    if (!under.empty())
+        no_leak_check();
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 } // namespace
 
-outcome run_program(in_from in, out_to out)
+outcome run_program(in_from in, out_to out, const std::vector<std::string>& under)
 {
     int inp[2], outp[2], errp[2];
     if (!make_pipe(inp) || !make_pipe(outp) || !make_pipe(errp))
         return {};
+    if (out == out_to::terminal) {
+        // The terminal's master is read as the pipe would be.
+        close(outp[0]);
+        close(outp[1]);
+        if (!open_pty(outp[0], outp[1]))
+            return {};
+    }
     pid_t pid = fork();
     if (pid == 0) {
         int src_in = lifted(in == in_from::null            ? open("/dev/null", O_RDONLY)
                             : in == in_from::pipe_with_key ? inp[0]
                                                            : -1);
-        int src_out = lifted(out == out_to::full   ? open("/dev/full", O_WRONLY)
-                             : out == out_to::pipe ? outp[1]
-                                                   : -1);
+        int src_out = lifted(out == out_to::full     ? open("/dev/full", O_WRONLY)
+                             : out == out_to::closed ? -1
+                                                     : outp[1]);
         int src_err = lifted(errp[1]);
         if (src_in < 0)
             close(0);
@@ -84,8 +113,7 @@ outcome run_program(in_from in, out_to out)
         else
             dup2(src_out, 1);
         dup2(src_err, 2);
-        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_under(under);
     }
     close(inp[0]);
     close(outp[1]);
@@ -119,16 +147,13 @@ void exec_program(int tty, const start_with& w)
     signal(SIGTTOU, SIG_DFL);
     if (w.ignored != 0)
         signal(w.ignored, SIG_IGN);
-    if (w.no_leak_check) {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-    }
+    if (w.no_leak_check)
+        no_leak_check();
     if (w.blocked != 0) {
         sigset_t s;
         sigemptyset(&s);
         sigaddset(&s, w.blocked);
         sigprocmask(SIG_BLOCK, &s, nullptr);
     }
-    execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-    _exit(127);
+    exec_under(w.under);
 }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // The built merge_demo.
 extern const char* const merge_demo_path;
@@ -32,7 +33,7 @@ int wait_for(pid_t pid, int ms);
 // ---- Off a terminal ----
 
 enum class in_from { null, pipe_with_key, closed };
-enum class out_to { pipe, full, closed };
+enum class out_to { pipe, full, closed, terminal };
 
 struct outcome {
     int status = no_status;
@@ -41,9 +42,10 @@ struct outcome {
 };
 
 // The program run to its end with standard input and output as given and
-// standard error a pipe: what it wrote to each, and how it ended (killed
-// after 10 seconds).
-outcome run_program(in_from in, out_to out);
+// standard error a pipe, under the command given (strace.h), if any: what it
+// wrote to each (a terminal's output as the terminal shows it), and how it
+// ended (killed after 10 seconds).
+outcome run_program(in_from in, out_to out, const std::vector<std::string>& under = {});
 
 // ---- On a terminal ----
 
@@ -68,6 +70,9 @@ struct start_with {
     // built with it, stops the process at its end to look for leaks, and a
     // continue would undo that stop and leave it waiting for ever.
     bool no_leak_check = false;
+    // A command the program runs under, such as strace (strace.h), which
+    // also turns the leak check off: LeakSanitizer cannot work under ptrace.
+    std::vector<std::string> under;
 };
 
 // Replaces this process with the program, its standard streams on tty (or

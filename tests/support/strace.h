@@ -1,0 +1,33 @@
+#ifndef SUPPORT_STRACE_H
+#define SUPPORT_STRACE_H
+
+// strace, to see the system calls the program makes and to make one of them
+// fail: the faults a terminal, a hang-up or a sandbox can give it, on cue.
+
+#include <string>
+#include <vector>
+
+// Empty when strace can trace here; otherwise why not (not installed,
+// ptrace not allowed), for a test to skip with.
+std::string strace_missing();
+
+// The command that runs a program under strace, the program keeping its pid
+// (-D), with the calls named (strace's -e trace=, such as "ioctl") logged to
+// log.
+std::vector<std::string> strace_logging(const std::string& calls, const std::string& log);
+
+// The command that runs a program under strace with the n-th call of
+// syscall failing with error (as strace names it, such as EIO).
+std::vector<std::string> strace_failing(const std::string& syscall, int n,
+                                        const std::string& error);
+
+// The command that runs a program under strace with every call of syscall
+// taking ms milliseconds longer to return.
+std::vector<std::string> strace_slowing(const std::string& syscall, int ms);
+
+// The calls that a finished log holds, in order, each as "name" for a plain
+// call or "name request" for an ioctl ("ioctl TCSETS"); empty if the log
+// did not end within 10 s.
+std::vector<std::string> logged_calls(const std::string& log);
+
+#endif
