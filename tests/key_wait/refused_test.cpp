@@ -69,7 +69,7 @@ class Refused : public OnTerminal, public ::testing::WithParamInterface<refusal>
     // that the rows fail (from 1, in strace's count), each a list.
     std::vector<int> calls_of(call which)
     {
-        const std::string log = ::testing::TempDir() + "merge_demo_ioctl.log";
+        const std::string log = log_file();
         start_with w;
         w.under = strace_logging("ioctl", log);
         EXPECT_TRUE(start(w));

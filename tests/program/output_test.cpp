@@ -40,7 +40,7 @@ class Writes : public ::testing::TestWithParam<out_to> {
     // a time; fewer through a pipe.
     int count()
     {
-        const std::string log = ::testing::TempDir() + "merge_demo_writes.log";
+        const std::string log = log_file();
         const outcome r = run_program(in_from::null, GetParam(), strace_logging("write", log));
         EXPECT_EQ(r.out, shown()) << "not the report, under strace";
         int n = 0;

@@ -2,6 +2,10 @@
 
 #include "support/strace.h"
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +16,11 @@ std::string strace_missing()
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
         return "strace is not installed, or may not trace here";
     return "";
+}
+
+std::string log_file()
+{
+    return ::testing::TempDir() + "merge_demo_strace." + std::to_string(getpid()) + ".log";
 }
 
 std::vector<std::string> strace_logging(const std::string& calls, const std::string& log)

@@ -11,6 +11,9 @@
 // ptrace not allowed), for a test to skip with.
 std::string strace_missing();
 
+// A file for a log of this test process's own.
+std::string log_file();
+
 // The command that runs a program under strace, the program keeping its pid
 // (-D), with the calls named (strace's -e trace=, such as "ioctl") logged to
 // log.
