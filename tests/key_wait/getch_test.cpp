@@ -48,7 +48,7 @@ TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
     }
     ASSERT_GT(pid, 0);
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
     while (!is_raw(in.slave) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(is_raw(in.slave)) << "the wait did not begin";
@@ -62,7 +62,8 @@ TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     ASSERT_EQ(tcflow(out.slave, TCOON), 0);
-    EXPECT_EQ(read_for(out.master, tail.size(), 10000), tail) << "the end of the report was lost";
+    EXPECT_EQ(read_for(out.master, tail.size(), patience_ms()), tail)
+        << "the end of the report was lost";
     ASSERT_EQ(write(in.master, "a", 1), 1);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << status;

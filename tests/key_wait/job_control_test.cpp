@@ -59,7 +59,7 @@ TEST_P(StopThenContinue, TakesTheWaitUpAgain)
     ASSERT_TRUE(start(w));
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, sig), 0);
-    int status = stop_status(10000);
+    int status = stop_status(patience_ms());
     ASSERT_NE(status, no_status) << "it did not stop";
     ASSERT_TRUE(WIFSTOPPED(status)) << status;
     EXPECT_EQ(WSTOPSIG(status), sig);
@@ -69,7 +69,7 @@ TEST_P(StopThenContinue, TakesTheWaitUpAgain)
 
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(raw_within(10000)) << "not raw again once continued";
+    ASSERT_TRUE(raw_within(patience_ms())) << "not raw again once continued";
     EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
     expect_key_ends_it("a");
 }
@@ -102,11 +102,11 @@ TEST_F(OnTerminal, StoppedTwiceTakesTheWaitUpEachTime)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(kill(pid, SIGTSTP), 0);
-        int status = stop_status(10000);
+        int status = stop_status(patience_ms());
         ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
         EXPECT_TRUE(same_settings(before, settings())) << "stopped with the terminal raw";
         command(shell_command::fg);
-        ASSERT_TRUE(raw_within(10000)) << "not raw again after fg";
+        ASSERT_TRUE(raw_within(patience_ms())) << "not raw again after fg";
         EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
     }
     expect_key_ends_it("a");
@@ -126,19 +126,19 @@ TEST_F(OnTerminal, StartedRawPutsBackWhatItIsGivenAtFg)
     start_with w;
     w.job_control = true;
     ASSERT_TRUE(start(w));
-    ASSERT_EQ(read_for(master, report_cp866().size(), 10000), report_cp866());
+    ASSERT_EQ(shown(report_cp866().size()), report_cp866());
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(kill(pid, SIGTSTP), 0);
-        const int status = stop_status(10000);
+        const int status = stop_status(patience_ms());
         ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
         ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
         command(shell_command::fg);
-        ASSERT_TRUE(settings_within(compat::raw_from(cooked), 10000))
+        ASSERT_TRUE(settings_within(compat::raw_from(cooked), patience_ms()))
             << "not raw from the settings it was given at fg";
     }
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(10000);
+    const int status = end_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(same_settings(cooked, settings())) << "the raw settings of the start came back";
@@ -156,13 +156,16 @@ TEST_F(OnTerminal, AContinueThatComesAsItStopsKeepsItWaiting)
     start_with w;
     w.under = strace_slowing("ioctl", 50);
     ASSERT_TRUE(start(w));
-    expect_waiting_with_report_shown();
+    // Slowed, it may show nothing for longer than shown() allows.
+    ASSERT_EQ(read_for(master, report_on_screen().size(), patience_ms()), report_on_screen());
+    ASSERT_TRUE(is_raw(settings()));
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(75));
     ASSERT_EQ(kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(settings_within(before, 10000)) << "the terminal was not put back for the stop";
+    ASSERT_TRUE(settings_within(before, patience_ms()))
+        << "the terminal was not put back for the stop";
     // Then raw again, or stopped for good.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
     while (!is_raw(settings()) && std::chrono::steady_clock::now() < until) {
         const shell_event e = next_event(5);
         ASSERT_FALSE(e.pid == pid && WIFSTOPPED(e.status)) << "left stopped";
@@ -184,14 +187,14 @@ TEST_P(InTheBackground, LeavesTheTerminalToTheShellUntilFg)
     ASSERT_TRUE(start(w));
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    int status = stop_status(10000);
+    int status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
 
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     if (GetParam() != 0) {
         ASSERT_EQ(kill(pid, GetParam()), 0);
     }
-    status = stop_status(10000);
+    status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     if (GetParam() == 0) {
         EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
@@ -200,7 +203,7 @@ TEST_P(InTheBackground, LeavesTheTerminalToTheShellUntilFg)
     EXPECT_TRUE(same_settings(before, settings())) << "it changed the shell's settings";
 
     command(shell_command::fg);
-    ASSERT_TRUE(raw_within(10000)) << "not raw again in the foreground";
+    ASSERT_TRUE(raw_within(patience_ms())) << "not raw again in the foreground";
     EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
     expect_key_ends_it("a");
 }
@@ -244,22 +247,22 @@ TEST_P(FromTheBackground, PutsBackTheSettingsTheShellGivesItInTheForeground)
         else
             expect_waiting_with_report_shown();
         ASSERT_EQ(kill(pid, SIGTSTP), 0);
-        const int status = stop_status(10000);
+        const int status = stop_status(patience_ms());
         ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
         ASSERT_EQ(tcflow(slave, TCOON), 0);
         ASSERT_EQ(kill(pid, SIGCONT), 0); // bg
     }
     if (how != to_background::stopped_waiting) {
-        ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+        ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
     }
-    const int status = stop_status(10000);
+    const int status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
     const termios at_prompt = line_editor_settings(before);
     EXPECT_TRUE(same_settings(at_prompt, settings())) << "it changed the line editor's settings";
 
     command(shell_command::fg);
-    ASSERT_TRUE(settings_within(compat::raw_from(before), 10000))
+    ASSERT_TRUE(settings_within(compat::raw_from(before), patience_ms()))
         << "not raw, from the settings fg gave it";
     EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
     expect_key_ends_it("a");
@@ -292,11 +295,11 @@ TEST_F(OnTerminal, SigstoppedThenStoppedAgainInTheBackground)
     ASSERT_TRUE(start(w));
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    int status = stop_status(10000);
+    int status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     const termios left = settings();
     ASSERT_EQ(kill(pid, SIGCONT), 0); // bg
-    status = stop_status(10000);
+    status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     EXPECT_EQ(WSTOPSIG(status), SIGTTIN);
 
@@ -311,7 +314,7 @@ TEST_F(OnTerminal, SigstoppedThenStoppedAgainInTheBackground)
     EXPECT_TRUE(same_settings(left, settings())) << "it changed the terminal from the background";
 
     command(shell_command::fg);
-    ASSERT_TRUE(raw_within(10000)) << "not raw again after fg";
+    ASSERT_TRUE(raw_within(patience_ms())) << "not raw again after fg";
     EXPECT_EQ(end_status(300), no_status) << "it did not go on waiting";
     expect_key_ends_it("a");
 }
@@ -343,7 +346,7 @@ TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
         tcgetattr(t.slave, &now);
         return now;
     };
-    EXPECT_EQ(read_for(t.master, report_on_screen().size(), 10000), report_on_screen());
+    EXPECT_EQ(read_for(t.master, report_on_screen().size(), patience_ms()), report_on_screen());
     for (int round = 1; round <= 2 && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -356,7 +359,7 @@ TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
     }
     EXPECT_TRUE(same_settings(compat::raw_from(before), settings())) << "not raw after the stop";
     ASSERT_EQ(write(t.master, "a", 1), 1);
-    const int status = wait_for(pid, 10000);
+    const int status = wait_for(pid, patience_ms());
     if (status == no_status) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -413,20 +416,20 @@ TEST_P(DeadlyInTheBackground, EndsItWithTheTerminalLeftToTheShell)
     ASSERT_TRUE(start(w));
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, c.stop), 0);
-    int status = stop_status(10000);
+    int status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     const termios shells = settings();
     if (c.when != found::stopped) {
         ASSERT_EQ(kill(pid, SIGCONT), 0);
     }
     if (c.when == found::stopped_in_background) {
-        status = stop_status(10000);
+        status = stop_status(patience_ms());
         ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     }
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0); // in case its read in the background stopped it
 
-    status = stop_status(10000);
+    status = stop_status(patience_ms());
     ASSERT_NE(status, no_status) << "it did not end";
     ASSERT_TRUE(WIFSIGNALED(status)) << (WIFSTOPPED(status) ? "stopped by " : "status ")
                                      << (WIFSTOPPED(status) ? WSTOPSIG(status) : status);
@@ -452,11 +455,11 @@ TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
         start_with w;
         w.no_leak_check = true;
         ASSERT_TRUE(start(w));
-        ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+        ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
         command(shell_command::keep_continuing);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(write(master, "a", 1), 1);
-        int status = end_status(10000);
+        int status = end_status(patience_ms());
         ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(same_settings(before, settings())) << "raw again after it was put back";
@@ -482,11 +485,11 @@ TEST_P(TwoPrograms, LeaveTheTerminalAsTheShellHadIt)
 
     if (first_killed) {
         ASSERT_EQ(kill(pid, SIGTERM), 0);
-        int status = end_status(10000, pid);
+        int status = end_status(patience_ms(), pid);
         ASSERT_TRUE(status != no_status && WIFSIGNALED(status)) << status;
     } else {
         ASSERT_EQ(write(master, "a", 1), 1);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
         while (ends.empty() && next_event(ms_left(deadline)).pid != -1) {
         }
         ASSERT_EQ(ends.size(), 1u) << "the key did not end one of them";
@@ -494,7 +497,7 @@ TEST_P(TwoPrograms, LeaveTheTerminalAsTheShellHadIt)
     const std::string key = is_raw(settings()) ? "b" : "b\r";
     ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
     for (pid_t p : {pid, second}) {
-        ASSERT_NE(end_status(10000, p), no_status) << "the key did not end the other";
+        ASSERT_NE(end_status(patience_ms(), p), no_status) << "the key did not end the other";
     }
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
 }

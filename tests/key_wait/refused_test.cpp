@@ -131,11 +131,11 @@ TEST_P(Refused, NeverLeavesTheTerminalRaw)
         } else {
             // Waiting on the terminal as it is: cooked, the key is echoed,
             // and read once Enter ends its line.
-            ASSERT_EQ(read_for(master, report_on_screen().size(), 10000), report_on_screen());
+            ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
             EXPECT_TRUE(same_settings(before, settings())) << "not waiting as the terminal was";
             EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
             ASSERT_EQ(write(master, "a\r", 2), 2);
-            const int status = end_status(10000);
+            const int status = end_status(patience_ms());
             ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
             EXPECT_EQ(WEXITSTATUS(status), 0);
             EXPECT_TRUE(same_settings(before, settings())) << "the terminal was changed";

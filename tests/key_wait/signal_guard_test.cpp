@@ -90,20 +90,20 @@ struct child {
 
     bool ready()
     {
-        return read_for(from, 1, 10000) == "r";
+        return read_for(from, 1, patience_ms()) == "r";
     }
 
     // The next n hooks that run, and then no more for a while.
     std::string hooks_run(std::size_t n)
     {
-        std::string s = read_for(from, n, 10000);
+        std::string s = read_for(from, n, patience_ms());
         return s + read_for(from, 1, 100);
     }
 
-    // Its next change of state: a wait status, or -1 after 10 s.
+    // Its next change of state: a wait status, or -1 after patience_ms().
     int next_state()
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < patience_ms() / 5; ++i) {
             int status = 0;
             const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED | WCONTINUED);
             if (r == pid) {

@@ -33,7 +33,7 @@ TEST_P(Signalled, DuringTheWaitLeavesTheTerminalAsItWas)
     ASSERT_EQ(kill(pid, s.sig), 0);
 
     if (s.action == by_default::ends) {
-        int status = end_status(10000);
+        int status = end_status(patience_ms());
         ASSERT_NE(status, no_status) << "the signal did not end it";
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), s.sig);
@@ -144,7 +144,7 @@ class FileSizeLimit : public OnTerminal {
 TEST_F(FileSizeLimit, KillsItWithTheTerminalAsItWas)
 {
     ASSERT_TRUE(start(0));
-    int status = end_status(10000);
+    int status = end_status(patience_ms());
     ASSERT_NE(status, no_status) << "it did not end";
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
@@ -156,7 +156,7 @@ TEST_F(FileSizeLimit, KillsItWithTheTerminalAsItWas)
 TEST_F(FileSizeLimit, WithSigxfszIgnoredIsAFailureAfterTheKey)
 {
     ASSERT_TRUE(start(SIGXFSZ));
-    ASSERT_TRUE(raw_within(10000)) << "it did not wait for a key";
+    ASSERT_TRUE(raw_within(patience_ms())) << "it did not wait for a key";
     EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
     expect_key_ends_it("a", 1);
     expect_file_filled();

@@ -81,13 +81,13 @@ TEST_P(NonBlockingPipe, IsWaitedOn)
     ASSERT_GT(pid, 0);
     close(outp[1]);
     const std::string want = report_cp866();
-    EXPECT_EQ(read_for(outp[0], want.size(), 10000), want);
+    EXPECT_EQ(read_for(outp[0], want.size(), patience_ms()), want);
     EXPECT_EQ(wait_for(pid, 300), no_status) << "it did not wait for its input";
     if (with_key) {
         EXPECT_EQ(write(inp[1], "x", 1), 1);
     }
     close(inp[1]);
-    int status = wait_for(pid, 10000);
+    int status = wait_for(pid, patience_ms());
     if (status == no_status)
         kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(status)) << status;

@@ -107,8 +107,8 @@ TEST(Report, ToAHeldNonBlockingTerminalWaitsAndLosesNothing)
     ASSERT_EQ(early, no_status) << "it did not wait for the terminal, and ended: " << early;
     ASSERT_EQ(tcflow(t.slave, TCOON), 0);
     close_fd(t.slave); // so that the master reads the end once the program ends
-    EXPECT_EQ(read_for(t.master, report_on_screen().size(), 10000), report_on_screen());
-    int status = wait_for(pid, 10000);
+    EXPECT_EQ(read_for(t.master, report_on_screen().size(), patience_ms()), report_on_screen());
+    int status = wait_for(pid, patience_ms());
     if (status == no_status)
         kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(status)) << status;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "support/pty.h"
@@ -26,7 +28,7 @@ void OnTerminal::TearDown()
             kill(p, SIGKILL);
     close_fd(commands);
     if (shell > 0) {
-        while (next_event(10000).pid > 0) {
+        while (next_event(patience_ms()).pid > 0) {
         }
         waitpid(shell, nullptr, 0);
     }
@@ -64,7 +66,7 @@ shell_event OnTerminal::next_event(int ms)
 
 pid_t OnTerminal::next_start()
 {
-    shell_event e = next_event(10000);
+    shell_event e = next_event(patience_ms());
     if (e.pid <= 0 || e.what != shell_event::kind::started) {
         ADD_FAILURE() << "the shell did not start the program";
         return -1;
@@ -151,10 +153,44 @@ bool OnTerminal::settings_within(const termios& want, int ms)
     return true;
 }
 
+namespace {
+
+// Whether p has ended: reaped, or a zombie.
+bool gone(pid_t p)
+{
+    if (kill(p, 0) != 0)
+        return true;
+    std::ifstream in("/proc/" + std::to_string(p) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(") ");
+    return close != std::string::npos && stat[close + 2] == 'Z';
+}
+
+} // namespace
+
+std::string OnTerminal::shown(std::size_t want)
+{
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(patience_ms());
+    const auto quiet = std::chrono::milliseconds(patience_ms() / 10);
+    auto last = clock::now();
+    std::string got;
+    while (got.size() < want && ms_left(end) > 0) {
+        const std::string more = read_for(master, want - got.size(), 10);
+        got += more;
+        if (!more.empty())
+            last = clock::now();
+        else if (gone(pid) || (!got.empty() && is_raw(settings()) && clock::now() - last > quiet))
+            break;
+    }
+    return got;
+}
+
 void OnTerminal::expect_waiting_with_report_shown()
 {
     const std::string want = report_on_screen();
-    ASSERT_EQ(read_for(master, want.size(), 10000), want) << "the report is not all shown";
+    ASSERT_EQ(shown(want.size()), want) << "the report is not all shown";
     EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
     EXPECT_TRUE(is_raw(settings())) << "not waiting in raw mode";
 }
@@ -179,7 +215,7 @@ void OnTerminal::expect_key_ends_it(const std::string& key, int code)
 
 void OnTerminal::expect_ended_by_key(int code, const std::string& left)
 {
-    int status = end_status(10000);
+    int status = end_status(patience_ms());
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), code);

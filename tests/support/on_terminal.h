@@ -65,6 +65,11 @@ class OnTerminal : public ::testing::Test {
     // Whether the terminal's settings become want within ms.
     bool settings_within(const termios& want, int ms);
 
+    // What the terminal shows, until it has shown want bytes; or less, once
+    // the program has ended, or has made the terminal raw and shows nothing
+    // more, so that a report cut short fails at once.
+    std::string shown(std::size_t want);
+
     // Waits until the whole report is on the screen and the key wait has begun.
     void expect_waiting_with_report_shown();
 

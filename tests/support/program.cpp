@@ -126,7 +126,7 @@ outcome run_program(in_from in, out_to out, const std::vector<std::string>& unde
     r.err = read_all(errp[0]);
     close(outp[0]);
     close(errp[0]);
-    r.status = wait_for(pid, 10000);
+    r.status = wait_for(pid, patience_ms());
     if (r.status == no_status)
         kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     return r;

@@ -44,7 +44,7 @@ struct outcome {
 // The program run to its end with standard input and output as given and
 // standard error a pipe, under the command given (strace.h), if any: what it
 // wrote to each (a terminal's output as the terminal shows it), and how it
-// ended (killed after 10 seconds).
+// ended (killed after patience_ms(), pty.h).
 outcome run_program(in_from in, out_to out, const std::vector<std::string>& under = {});
 
 // ---- On a terminal ----

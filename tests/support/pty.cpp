@@ -41,6 +41,16 @@ pty::~pty()
     close_fd(master);
 }
 
+int patience_ms()
+{
+    static const int ms = [] {
+        const char* set = std::getenv("MERGE_DEMO_TEST_PATIENCE_MS");
+        const int n = set != nullptr ? std::atoi(set) : 0;
+        return n > 0 ? n : 3000;
+    }();
+    return ms;
+}
+
 void close_fd(int& fd)
 {
     if (fd >= 0)

@@ -29,6 +29,12 @@ struct pty {
     ~pty();
 };
 
+// How long a test waits for what it expects of the program (its report, its
+// end, a change of the terminal) before it calls it missing: 3 s, or
+// MERGE_DEMO_TEST_PATIENCE_MS where the build is slow (the sanitize
+// preset's tests set it).
+int patience_ms();
+
 // fd closed, if open, and set to -1.
 void close_fd(int& fd);
 

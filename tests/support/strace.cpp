@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/pty.h"
+
 std::string strace_missing()
 {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
@@ -47,7 +49,7 @@ std::vector<std::string> strace_slowing(const std::string& syscall, int ms)
 std::vector<std::string> logged_calls(const std::string& log)
 {
     // strace writes "+++ exited with N +++" (or "killed by") last.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
     for (;;) {
         std::ifstream in(log);
         std::vector<std::string> calls;

@@ -30,7 +30,7 @@ std::vector<std::string> strace_slowing(const std::string& syscall, int ms);
 
 // The calls that a finished log holds, in order, each as "name" for a plain
 // call or "name request" for an ioctl ("ioctl TCSETS"); empty if the log
-// did not end within 10 s.
+// did not end within patience_ms() (pty.h).
 std::vector<std::string> logged_calls(const std::string& log);
 
 #endif
