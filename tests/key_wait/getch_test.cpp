@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "compat/getch.h"
+#include "support/program.h"
 #include "support/pty.h"
 
 namespace {
@@ -65,7 +66,10 @@ TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
     EXPECT_EQ(read_for(out.master, tail.size(), patience_ms()), tail)
         << "the end of the report was lost";
     ASSERT_EQ(write(in.master, "a", 1), 1);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    status = wait_for(pid, patience_ms());
+    if (status == no_status)
+        kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    ASSERT_NE(status, no_status) << "the key did not end the wait";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failed";
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/program.h"
 #include "support/pty.h"
 
 namespace {
@@ -294,8 +295,10 @@ TEST(SignalGuard, AHandlerKeepsErrno)
         _exit(0);
     }
     ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = wait_for(pid, patience_ms());
+    if (status == no_status)
+        kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    ASSERT_NE(status, no_status) << "it did not end";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "errno changed by the handler of signal " << WEXITSTATUS(status);

@@ -2,6 +2,7 @@
 
 #include "support/on_terminal.h"
 
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,9 +214,30 @@ void OnTerminal::expect_key_ends_it(const std::string& key, int code)
     expect_ended_by_key(code);
 }
 
+int OnTerminal::end_after_key()
+{
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(patience_ms());
+    const auto quiet = std::chrono::milliseconds(patience_ms() / 10);
+    int queued = -1; // bytes in the terminal's input queue
+    auto since = clock::now();
+    while (end_of(pid) == no_status && ms_left(end) > 0) {
+        next_event(10);
+        int n = 0;
+        ioctl(slave, FIONREAD, &n);
+        if (n != queued) {
+            queued = n;
+            since = clock::now();
+        } else if (clock::now() - since > quiet) {
+            break;
+        }
+    }
+    return end_of(pid);
+}
+
 void OnTerminal::expect_ended_by_key(int code, const std::string& left)
 {
-    int status = end_status(patience_ms());
+    int status = end_after_key();
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), code);
