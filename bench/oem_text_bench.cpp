@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "compat/chartooem_impl.h"
 #include "oem_text.h"
 
 namespace {
@@ -134,8 +133,6 @@ BENCHMARK(BM_memcpy)->Apply(sizes);
 
 int main(int argc, char** argv)
 {
-    // Which of the stand-in's paths these figures are for.
-    benchmark::AddCustomContext("to_oem path", compat::oem_path_name(compat::oem_path_in_use()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
