@@ -3,7 +3,6 @@
 
 option(MERGE_DEMO_WERROR "Treat compiler warnings as errors" OFF)
 option(MERGE_DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(MERGE_DEMO_BENCHMARK "Build the benchmark (needs Google Benchmark)" OFF)
 
 # C++17 unless the command line asks for a later standard; never less than 17
 # (cxx_std_17 below).
