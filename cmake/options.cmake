@@ -3,7 +3,6 @@
 
 option(MERGE_DEMO_WERROR "Treat compiler warnings as errors" OFF)
 option(MERGE_DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(MERGE_DEMO_BENCHMARK "Build the benchmark (needs Google Benchmark)" OFF)
 # A user's build is the program, its manual page and packages; the tests are
 # the developers', whose presets turn them on (CTest's own default is ON).
 option(BUILD_TESTING "Build the tests (needs GoogleTest off Windows)" OFF)

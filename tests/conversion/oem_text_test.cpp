@@ -57,9 +57,8 @@ TEST(ToOem, EveryByteAgreesWithIconv)
     }
 }
 
-// Long text is translated a word at a time where it can be; every byte must
-// still come out as it does alone, in each position of a word and beside any
-// neighbour.
+// Long text: every byte must come out as it does alone, at any offset and
+// beside any neighbour.
 TEST(ToOem, LongTextAgreesWithSingleBytes)
 {
     std::string alone[256];
