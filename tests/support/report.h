@@ -10,7 +10,7 @@
 #include "support/report_text.h"
 
 // The report as the program writes it: CP866, by the C library's iconv, with
-// LF line ends; the documented 206 bytes.
+// LF line ends.
 std::string report_cp866();
 
 // The report as a terminal shows it.
