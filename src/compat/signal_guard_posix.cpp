@@ -72,8 +72,8 @@ void on_end(int sig)
     hooks.dying();
     set_action(sig, SIG_DFL);
     raise(sig);
-    let_through(sig); // the end takes place here
     // cppcheck-suppress unreachableCode
+    let_through(sig); // the end takes place here
     errno = e;
 }
 

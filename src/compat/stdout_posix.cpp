@@ -28,8 +28,8 @@ bool write_all(const char* p, std::size_t n)
             p += w;
             n -= static_cast<std::size_t>(w);
         } else if (w < 0 && errno == EAGAIN) {
-            struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-            poll(&out, 1, -1);
+            struct pollfd room = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&room, 1, -1);
         } else if (w == 0 || errno != EINTR) {
             return false;
         }
@@ -69,7 +69,7 @@ class out_buffer : public std::streambuf {
     }
 
   private:
-    char buf[BUFSIZ];
+    char buf[BUFSIZ] = {};
     std::size_t used = 0;
     const bool by_line = isatty(STDOUT_FILENO) == 1;
 };
