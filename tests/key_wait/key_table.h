@@ -16,7 +16,7 @@ struct key_case {
     const char* name;
     std::vector<std::string> parts; // the input, in the parts it comes in
     int gap_ms = 0;                 // between one part and the next
-    std::string left;               // what is not the key's: the shell's to read
+    std::string left{};             // what is not the key's: the shell's to read
     int between = 0;                // on a terminal, a signal sent in the middle of the gap
 };
 
