@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/program.h"
 #include "support/pty.h"
@@ -36,19 +37,39 @@ class Writes : public ::testing::TestWithParam<out_to> {
         return GetParam() == out_to::terminal ? report_on_screen() : report_cp866();
     }
 
-    // How many writes the report takes here: seven on a terminal, a line at
+    // The report's writes among the program's (a sanitizer writes too),
+    // numbered from 1 as strace counts them: seven on a terminal, a line at
     // a time; fewer through a pipe.
-    int count()
+    std::vector<int> report_writes()
     {
         const std::string log = log_file();
         const outcome r = run_program(in_from::null, GetParam(), strace_logging("write", log));
         EXPECT_EQ(r.out, shown()) << "not the report, under strace";
+        std::vector<int> found;
         int n = 0;
-        for (const std::string& call : logged_calls(log))
-            n += call == "write" ? 1 : 0;
+        for (const std::string& call : logged_calls(log)) {
+            n += call.rfind("write ", 0) == 0 ? 1 : 0;
+            if (call == "write 1")
+                found.push_back(n);
+        }
         std::remove(log.c_str());
-        EXPECT_GT(n, 0) << "no write was traced";
-        return n;
+        EXPECT_FALSE(found.empty()) << "no write of the report was traced";
+        return found;
+    }
+
+    // The program with its n-th write failing with error, and that it was a
+    // write of the report.
+    outcome failing(int n, const char* error)
+    {
+        const std::string log = log_file();
+        const outcome r =
+            run_program(in_from::null, GetParam(), strace_failing("write", n, error, log));
+        int failed = 0;
+        for (const std::string& call : logged_calls(log))
+            failed += call == "write 1 injected" ? 1 : 0;
+        std::remove(log.c_str());
+        EXPECT_EQ(failed, 1) << "no write of the report failed";
+        return r;
     }
 };
 
@@ -56,10 +77,9 @@ class Writes : public ::testing::TestWithParam<out_to> {
 // must say so, whichever write it was.
 TEST_P(Writes, AnyOneFailingIsAFailure)
 {
-    const int n = count();
-    for (int k = 1; k <= n; ++k) {
-        SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(n) + " failing");
-        const outcome r = run_program(in_from::null, GetParam(), strace_failing("write", k, "EIO"));
+    for (int n : report_writes()) {
+        SCOPED_TRACE("write " + std::to_string(n) + " failing");
+        const outcome r = failing(n, "EIO");
         ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
         EXPECT_EQ(WEXITSTATUS(r.status), 1);
         EXPECT_LT(r.out.size(), shown().size());
@@ -70,12 +90,9 @@ TEST_P(Writes, AnyOneFailingIsAFailure)
 // tried again once there is room: nothing is lost.
 TEST_P(Writes, OneFindingNoRoomLosesNothing)
 {
-    const int n = count();
-    for (int k = 1; k <= n; ++k) {
-        SCOPED_TRACE("write " + std::to_string(k) + " of " + std::to_string(n) +
-                     " finding no room");
-        const outcome r =
-            run_program(in_from::null, GetParam(), strace_failing("write", k, "EAGAIN"));
+    for (int n : report_writes()) {
+        SCOPED_TRACE("write " + std::to_string(n) + " finding no room");
+        const outcome r = failing(n, "EAGAIN");
         ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
         EXPECT_EQ(WEXITSTATUS(r.status), 0);
         EXPECT_EQ(r.out, shown());

@@ -30,10 +30,11 @@ std::vector<std::string> strace_logging(const std::string& calls, const std::str
     return {"strace", "-D", "-o", log, "-e", "trace=" + calls};
 }
 
-std::vector<std::string> strace_failing(const std::string& syscall, int n, const std::string& error)
+std::vector<std::string> strace_failing(const std::string& syscall, int n, const std::string& error,
+                                        const std::string& log)
 {
     return {"strace", "-D",
-            "-o",     "/dev/null",
+            "-o",     log,
             "-e",     "trace=" + syscall,
             "-e",     "inject=" + syscall + ":error=" + error + ":when=" + std::to_string(n)};
 }
@@ -61,10 +62,14 @@ std::vector<std::string> logged_calls(const std::string& log)
             if (paren == std::string::npos || line.rfind("---", 0) == 0)
                 continue;
             std::string call = line.substr(0, paren);
-            if (call == "ioctl") {
-                const auto from = line.find(", ", paren) + 2;
+            const auto comma = line.find_first_of(",)", paren);
+            call += " " + line.substr(paren + 1, comma - paren - 1);
+            if (call.rfind("ioctl ", 0) == 0) {
+                const auto from = comma + 2;
                 call += " " + line.substr(from, line.find_first_of(",)", from) - from);
             }
+            if (line.find("(INJECTED)") != std::string::npos)
+                call += " injected";
             calls.push_back(call);
         }
         if (std::chrono::steady_clock::now() > end)

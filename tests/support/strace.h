@@ -20,17 +20,19 @@ std::string log_file();
 std::vector<std::string> strace_logging(const std::string& calls, const std::string& log);
 
 // The command that runs a program under strace with the n-th call of
-// syscall failing with error (as strace names it, such as EIO).
-std::vector<std::string> strace_failing(const std::string& syscall, int n,
-                                        const std::string& error);
+// syscall failing with error (as strace names it, such as EIO), the calls
+// logged to log.
+std::vector<std::string> strace_failing(const std::string& syscall, int n, const std::string& error,
+                                        const std::string& log = "/dev/null");
 
 // The command that runs a program under strace with every call of syscall
 // taking ms milliseconds longer to return.
 std::vector<std::string> strace_slowing(const std::string& syscall, int ms);
 
-// The calls that a finished log holds, in order, each as "name" for a plain
-// call or "name request" for an ioctl ("ioctl TCSETS"); empty if the log
-// did not end within patience_ms() (pty.h).
+// The calls that a finished log holds, in order, each as its name and first
+// argument ("write 1"), an ioctl with its request ("ioctl 0 TCSETS"), and
+// " injected" after one that strace made fail; empty if the log did not end
+// within patience_ms() (pty.h).
 std::vector<std::string> logged_calls(const std::string& log);
 
 #endif
