@@ -113,11 +113,13 @@ TEST_F(OnTerminal, StoppedTwiceTakesTheWaitUpEachTime)
 }
 
 // Started on a terminal that is raw already (`stty raw -echo -iexten`), so
-// that its switch changes nothing; stopped, and the terminal made cooked
-// while it is stopped (`stty sane`, or a shell that resets its terminal):
-// fg makes that one raw, and the key puts that one back, never the raw one
-// of the start.
-TEST_F(OnTerminal, StartedRawPutsBackWhatItIsGivenAtFg)
+// that its switch changes nothing; stopped, by SIGTSTP or by SIGSTOP, which
+// it cannot catch, and the terminal made cooked while it is stopped (`stty
+// sane`, or a shell that resets its terminal): fg makes that one raw, and
+// the key puts that one back, never the raw one of the start.
+class StartedRaw : public OnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartedRaw, PutsBackWhatItIsGivenAtFg)
 {
     const termios cooked = before;
     termios raw = before;
@@ -129,7 +131,7 @@ TEST_F(OnTerminal, StartedRawPutsBackWhatItIsGivenAtFg)
     ASSERT_EQ(shown(report_cp866().size()), report_cp866());
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        ASSERT_EQ(kill(pid, GetParam()), 0);
         const int status = stop_status(patience_ms());
         ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
         ASSERT_EQ(tcsetattr(slave, TCSANOW, &cooked), 0);
@@ -143,6 +145,11 @@ TEST_F(OnTerminal, StartedRawPutsBackWhatItIsGivenAtFg)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(same_settings(cooked, settings())) << "the raw settings of the start came back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StartedRaw, ::testing::Values(SIGTSTP, SIGSTOP),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == SIGTSTP ? "TSTP" : "STOP");
+                         });
 
 // A continue that comes while the stop's handler puts the terminal back
 // (a kill -TSTP and a kill -CONT from a script, a job manager; strace
