@@ -67,3 +67,40 @@ overlay_root() {
     # shellcheck disable=SC2016 # the inner shell's own "$1" and "$@"
     exec chroot "$top/root" sh -c 'cd "$1" && shift && exec "$@"' sh "$dir" "$@"
 }
+
+# debian_root SUITE: the path of a tarball of a minimal Debian SUITE
+# (bookworm, trixie) as a new machine or container has it: mmdebstrap's apt
+# variant, essential packages and apt with its package lists empty. Made once
+# a checkout, in build/roots/, and anew when a day old. Needs root and
+# mmdebstrap.
+debian_root() {
+    local tar=$PWD/build/roots/$1.tar
+    if [ -z "$(find "$tar" -mmin -1440 2>/dev/null)" ]; then
+        mkdir -p "$(dirname "$tar")"
+        mmdebstrap --quiet --variant=apt "$1" "$tar.new" >&2 || fail "mmdebstrap could not make a Debian $1 root"
+        mv "$tar.new" "$tar"
+    fi
+    echo "$tar"
+}
+
+# in_root DIR COMMAND...: runs COMMAND as root in DIR, a Debian root unpacked
+# from debian_root's tarball, as a login there would: chrooted, in mount and
+# process namespaces of its own that end with it, with /proc of its own, the
+# machine's /dev and /sys, a tmpfs on /tmp (as Debian 13 has one), the
+# machine's name server, and a new login's environment. Needs root.
+in_root() {
+    local dir=$1
+    shift
+    cp /etc/resolv.conf "$dir/etc/resolv.conf"
+    # shellcheck disable=SC2016 # the inner shell's own "$1" and "$@"
+    unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
+        set -e
+        root=$1
+        shift
+        mount -t proc proc "$root/proc"
+        mount --rbind /sys "$root/sys"
+        mount --rbind /dev "$root/dev"
+        mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+        exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-xterm}" \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' bash "$dir" "$@"
+}
