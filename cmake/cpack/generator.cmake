@@ -5,7 +5,7 @@
 # of component "upstream": Debian keeps the first two in its own forms, and
 # its README names those.
 # Its Depends: field comes from dpkg-shlibdeps, without which CPack would
-# make it with none: stop here instead.
+# make it with none, and CPackDeb needs file: stop here, naming the package.
 if(CPACK_GENERATOR STREQUAL "DEB")
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 dir)
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 1 project)
@@ -14,10 +14,16 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   cmake_policy(PUSH)
   cmake_policy(SET CMP0109 NEW)
   find_program(SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
+  find_program(FILE_EXECUTABLE file)
   cmake_policy(POP)
   if(NOT SHLIBDEPS_EXECUTABLE)
     message(FATAL_ERROR "The Debian package needs dpkg-shlibdeps for its Depends: field: "
                         "install dpkg-dev (apt-get install dpkg-dev)")
+  endif()
+  # CPackDeb finds the programs to strip and to pass to dpkg-shlibdeps by it.
+  if(NOT FILE_EXECUTABLE)
+    message(FATAL_ERROR "The Debian package needs the file utility: install file "
+                        "(apt-get install file)")
   endif()
 endif()
 
