@@ -77,8 +77,10 @@ debian_root() {
     local tar=$PWD/build/roots/$1.tar
     if [ -z "$(find "$tar" -mmin -1440 2>/dev/null)" ]; then
         mkdir -p "$(dirname "$tar")"
-        mmdebstrap --quiet --variant=apt "$1" "$tar.new" >&2 || fail "mmdebstrap could not make a Debian $1 root"
-        mv "$tar.new" "$tar"
+        # mmdebstrap makes a tarball of a name that ends in .tar.
+        mmdebstrap --quiet --variant=apt "$1" "${tar%.tar}.new.tar" >&2 ||
+            fail "mmdebstrap could not make a Debian $1 root"
+        mv "${tar%.tar}.new.tar" "$tar"
     fi
     echo "$tar"
 }
