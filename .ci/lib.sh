@@ -99,6 +99,9 @@ in_root() {
         set -e
         root=$1
         shift
+        # A mount of its own, so that the root is one inside, as a machine
+        # is: a namespace made in there can change its propagation.
+        mount --bind "$root" "$root"
         mount -t proc proc "$root/proc"
         mount --rbind /sys "$root/sys"
         mount --rbind /dev "$root/dev"
