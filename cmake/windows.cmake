@@ -3,7 +3,7 @@
 # (Get-Item merge_demo.exe).VersionInfo show; and the documents of its zip,
 # written for someone on Windows, in CR LF: README.txt, CHANGELOG.txt and
 # LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which install.cmake installs). All
-# from project() and the licence.
+# from project(), the licence and the report (report.cmake).
 
 if(NOT WIN32)
   return()
@@ -60,6 +60,9 @@ endfunction()
 set(docs ${PROJECT_BINARY_DIR}/windows)
 # UTF-8, marked as such for Notepad by a byte order mark.
 string(ASCII 239 187 191 MERGE_DEMO_BOM)
+include(report)
+# NEWLINE_STYLE ends the template's lines, not those of the report's copy.
+string(REPLACE "\n" "\r\n" MERGE_DEMO_REPORT_TXT "${MERGE_DEMO_REPORT_TXT}")
 configure_file(cmake/windows/README.txt.in ${docs}/README.txt @ONLY NEWLINE_STYLE CRLF)
 crlf_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${docs}/CHANGELOG.txt)
 crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${docs}/LICENSE.txt)
