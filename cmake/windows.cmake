@@ -48,12 +48,21 @@ else()
   target_sources(merge_demo PRIVATE ${PROJECT_BINARY_DIR}/version.rc)
 endif()
 
-# crlf_file(SOURCE OUTPUT): OUTPUT is SOURCE with CR LF line ends.
+# crlf_file(SOURCE OUTPUT): OUTPUT is SOURCE with CR LF line ends, written
+# only when that changes it, as configure_file writes.
 function(crlf_file source output)
   file(READ ${source} text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${output} "${text}")
+  # Compared by their sums: file(READ) would drop the CRs.
+  string(SHA256 new "${text}")
+  set(old "")
+  if(EXISTS ${output})
+    file(SHA256 ${output} old)
+  endif()
+  if(NOT old STREQUAL new)
+    file(WRITE ${output} "${text}")
+  endif()
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
 
