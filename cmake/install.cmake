@@ -8,7 +8,16 @@ include(GNUInstallDirs)
 
 if(WIN32)
   # For someone on Windows, in CR LF (cmake/windows.cmake).
-  install(TARGETS merge_demo RUNTIME DESTINATION .)
+  install(PROGRAMS $<TARGET_FILE:merge_demo> DESTINATION .)
+  if(CMAKE_STRIP)
+    # A stripped install (cmake --install --strip, and the zip) strips it
+    # here, keeping the time stamp that the linker wrote in its PE header
+    # (-p, windows.cmake): CMake's own strip would write a time of its own.
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" -p \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:merge_demo>\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  endif()
   install(FILES ${MERGE_DEMO_WINDOWS_DOCS} DESTINATION .)
   return()
 endif()

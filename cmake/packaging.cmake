@@ -1,8 +1,8 @@
 # Packages with CPack: a Debian package and a tarball on Linux, a zip on
 # Windows (in the build folder: cpack -G DEB, cpack -G TGZ, cpack -G ZIP);
 # and the source tarball, which git makes (source-tarball.cmake). Every
-# name, field and date in them comes from project(): the version is written
-# nowhere else.
+# name and field in them comes from project(): the version is written
+# nowhere else. Their dates are the release's (reproducible.cmake).
 
 set(CPACK_PACKAGE_NAME merge-demo)
 set(CPACK_PACKAGE_VENDOR "the merge_demo authors")
@@ -29,6 +29,9 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 # the .deb's Depends:.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/generator.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack/made.cmake)
+# The time the build writes (reproducible.cmake), which made.cmake gives the
+# packages' files.
+set(CPACK_MERGE_DEMO_EPOCH ${MERGE_DEMO_EPOCH})
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -1,9 +1,10 @@
 # What only the Windows build has: with MinGW-w64, programs linked
 # statically; a version resource, which Explorer's Details tab and
-# (Get-Item merge_demo.exe).VersionInfo show; and the documents of its zip,
-# written for someone on Windows, in CR LF: README.txt, CHANGELOG.txt and
-# LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS, which install.cmake installs). All
-# from project(), the licence and the report (report.cmake).
+# (Get-Item merge_demo.exe).VersionInfo show; the time stamp in the exe's PE
+# header; and the documents of its zip, written for someone on Windows, in
+# CR LF: README.txt, CHANGELOG.txt and LICENSE.txt (MERGE_DEMO_WINDOWS_DOCS,
+# which install.cmake installs). All from project(), the licence, the
+# changelog and the report (report.cmake).
 
 if(NOT WIN32)
   return()
@@ -15,6 +16,12 @@ if(MINGW)
   # beside them.
   target_link_options(project_options INTERFACE -static)
 endif()
+
+# The PE header's time stamp: the build's time (reproducible.cmake), not the
+# link's. GNU ld takes it from SOURCE_DATE_EPOCH, and a stripped install
+# keeps it (install.cmake).
+set_property(TARGET merge_demo PROPERTY CXX_LINKER_LAUNCHER
+             ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MERGE_DEMO_EPOCH})
 
 # A Windows version has four numbers; project(VERSION) may give fewer.
 set(MERGE_DEMO_VERSION_NUMBERS "")

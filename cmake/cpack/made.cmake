@@ -4,8 +4,11 @@
 # from the same files, so that anyone's build of one commit gives the same
 # bytes:
 # - every file and folder gets its owner's rights for all, less writing
-#   (0644, or 0755 where the owner may run it), whatever the umask, and with
-#   SOURCE_DATE_EPOCH set, that time: the one place that sets them.
+#   (0644, or 0755 where the owner may run it), whatever the umask, and one
+#   time, the one place that sets them: SOURCE_DATE_EPOCH if cpack runs with
+#   it set, otherwise the time the build was configured with, the release's
+#   (MERGE_DEMO_EPOCH, cmake/reproducible.cmake). dpkg-deb is given it too,
+#   for the times of a .deb's ar members.
 # - an archive (.tar.gz, .zip) lists its files in name order, not in the
 #   order the file system lists a folder's. The tarball records owner and
 #   group 0 and no names (GNU tar), the zip no owner at all and its times in
@@ -21,6 +24,12 @@ if(NOT CMAKE_HOST_UNIX)
   return()
 endif()
 
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(epoch ${CPACK_MERGE_DEMO_EPOCH})
+else()
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
+endif()
+
 # tool(VAR NAME PACKAGE): VAR is the program NAME, which Debian's PACKAGE has.
 function(tool var name package)
   find_program(${var} ${name})
@@ -32,10 +41,7 @@ endfunction()
 # settle(TREE): the modes and times above, on every file and folder in TREE.
 function(settle tree)
   execute_process(COMMAND chmod -R u+rwX,go=u-w "${tree}" COMMAND_ERROR_IS_FATAL ANY)
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND find "${tree}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" {} +
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endif()
+  execute_process(COMMAND find "${tree}" -exec touch -h -d "@${epoch}" {} + COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 # staged(TOP): the staged files settled, and listed without their folders
@@ -103,7 +109,8 @@ function(deb package)
   file(WRITE "${tree}/DEBIAN/control" "${control}")
 
   settle("${tree}")
-  execute_process(COMMAND ${DPKG_DEB_EXECUTABLE} --root-owner-group -Zgzip --build "${tree}" "${package}"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                          ${DPKG_DEB_EXECUTABLE} --root-owner-group -Zgzip --build "${tree}" "${package}"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
