@@ -13,8 +13,9 @@
 # "## X.Y.Z (YYYY-MM-DD)", the one place a release's date is written; a
 # SOURCE_DATE_EPOCH set when the build is configured wins over it. It dates
 # the manual page, the Debian changelog and, through the linker, the exe's
-# PE header (windows.cmake). The packages' file times are this time too,
-# unless cpack itself runs with SOURCE_DATE_EPOCH set (cmake/cpack/made.cmake).
+# PE header (windows.cmake). The binary packages' file times are this time
+# too, unless cpack itself runs with SOURCE_DATE_EPOCH set
+# (cmake/cpack/made.cmake); the source tarball's are the commit's.
 #
 # The packages' own steps are in cmake/cpack/.
 
