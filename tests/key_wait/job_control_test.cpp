@@ -128,7 +128,7 @@ TEST_P(StartedRaw, PutsBackWhatItIsGivenAtFg)
     start_with w;
     w.job_control = true;
     ASSERT_TRUE(start(w));
-    ASSERT_EQ(shown(report_cp866().size()), report_cp866());
+    ASSERT_PRED_FORMAT2(same_report, shown(report_cp866().size()), report_cp866());
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(kill(pid, GetParam()), 0);
@@ -164,7 +164,8 @@ TEST_F(OnTerminal, AContinueThatComesAsItStopsKeepsItWaiting)
     w.under = strace_slowing("ioctl", 50);
     ASSERT_TRUE(start(w));
     // Slowed, it may show nothing for longer than shown() allows.
-    ASSERT_EQ(read_for(master, report_on_screen().size(), patience_ms()), report_on_screen());
+    ASSERT_PRED_FORMAT2(same_report, read_for(master, report_on_screen().size(), patience_ms()),
+                        report_on_screen());
     ASSERT_TRUE(is_raw(settings()));
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(75));
@@ -260,7 +261,7 @@ TEST_P(FromTheBackground, PutsBackTheSettingsTheShellGivesItInTheForeground)
         ASSERT_EQ(kill(pid, SIGCONT), 0); // bg
     }
     if (how != to_background::stopped_waiting) {
-        ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+        ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
     }
     const int status = stop_status(patience_ms());
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
@@ -353,7 +354,8 @@ TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
         tcgetattr(t.slave, &now);
         return now;
     };
-    EXPECT_EQ(read_for(t.master, report_on_screen().size(), patience_ms()), report_on_screen());
+    EXPECT_PRED_FORMAT2(same_report, read_for(t.master, report_on_screen().size(), patience_ms()),
+                        report_on_screen());
     for (int round = 1; round <= 2 && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -462,7 +464,7 @@ TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
         start_with w;
         w.no_leak_check = true;
         ASSERT_TRUE(start(w));
-        ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+        ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
         command(shell_command::keep_continuing);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(write(master, "a", 1), 1);

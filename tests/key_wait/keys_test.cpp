@@ -75,7 +75,7 @@ TEST_F(OnTerminal, KeysTypedAheadEndItAndTheRestIsLeft)
     ASSERT_EQ(write(master, "xy", 2), 2);
     ASSERT_TRUE(start());
     const std::string echoed_then_shown = "xy" + report_on_screen();
-    ASSERT_EQ(shown(echoed_then_shown.size()), echoed_then_shown);
+    ASSERT_PRED_FORMAT2(same_report, shown(echoed_then_shown.size()), echoed_then_shown);
     expect_ended_by_key(0, "y");
 }
 
@@ -206,7 +206,7 @@ TEST_F(OnTerminal, ALockedTerminalIsLeftAsItWasFound)
     if (!why.empty())
         GTEST_SKIP() << why;
     ASSERT_TRUE(start());
-    ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+    ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
     termios locked_raw = compat::raw_from(before);
     locked_raw.c_lflag |= ECHO;
     ASSERT_TRUE(settings_within(locked_raw, patience_ms()))

@@ -131,7 +131,7 @@ TEST_P(Refused, NeverLeavesTheTerminalRaw)
         } else {
             // Waiting on the terminal as it is: cooked, the key is echoed,
             // and read once Enter ends its line.
-            ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+            ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
             EXPECT_TRUE(same_settings(before, settings())) << "not waiting as the terminal was";
             EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
             ASSERT_EQ(write(master, "a\r", 2), 2);

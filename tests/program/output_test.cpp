@@ -44,7 +44,7 @@ class Writes : public ::testing::TestWithParam<out_to> {
     {
         const std::string log = log_file();
         const outcome r = run_program(in_from::null, GetParam(), strace_logging("write", log));
-        EXPECT_EQ(r.out, shown()) << "not the report, under strace";
+        EXPECT_PRED_FORMAT2(same_report, r.out, shown()) << "not the report, under strace";
         std::vector<int> found;
         int n = 0;
         for (const std::string& call : logged_calls(log)) {
@@ -95,7 +95,7 @@ TEST_P(Writes, OneFindingNoRoomLosesNothing)
         const outcome r = failing(n, "EAGAIN");
         ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
         EXPECT_EQ(WEXITSTATUS(r.status), 0);
-        EXPECT_EQ(r.out, shown());
+        EXPECT_PRED_FORMAT2(same_report, r.out, shown());
     }
 }
 
@@ -124,7 +124,8 @@ TEST(Report, ToAHeldNonBlockingTerminalWaitsAndLosesNothing)
     ASSERT_EQ(early, no_status) << "it did not wait for the terminal, and ended: " << early;
     ASSERT_EQ(tcflow(t.slave, TCOON), 0);
     close_fd(t.slave); // so that the master reads the end once the program ends
-    EXPECT_EQ(read_for(t.master, report_on_screen().size(), patience_ms()), report_on_screen());
+    EXPECT_PRED_FORMAT2(same_report, read_for(t.master, report_on_screen().size(), patience_ms()),
+                        report_on_screen());
     int status = wait_for(pid, patience_ms());
     if (status == no_status)
         kill(pid, SIGKILL), waitpid(pid, nullptr, 0);

@@ -191,7 +191,7 @@ std::string OnTerminal::shown(std::size_t want)
 void OnTerminal::expect_waiting_with_report_shown()
 {
     const std::string want = report_on_screen();
-    ASSERT_EQ(shown(want.size()), want) << "the report is not all shown";
+    ASSERT_PRED_FORMAT2(same_report, shown(want.size()), want) << "the report is not all shown";
     EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
     EXPECT_TRUE(is_raw(settings())) << "not waiting in raw mode";
 }
