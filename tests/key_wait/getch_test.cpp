@@ -69,7 +69,7 @@ TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
     EXPECT_PRED_FORMAT2(same_report, read_for(out.master, tail.size(), patience_ms()), tail)
         << "the end of the report was lost";
     ASSERT_EQ(write(in.master, "a", 1), 1);
-    status = wait_for(pid, patience_ms());
+    status = wait_after_key(pid, in.slave);
     if (status == no_status)
         kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     ASSERT_NE(status, no_status) << "the key did not end the wait";

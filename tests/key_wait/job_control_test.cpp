@@ -140,7 +140,7 @@ TEST_P(StartedRaw, PutsBackWhatItIsGivenAtFg)
             << "not raw from the settings it was given at fg";
     }
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(patience_ms());
+    const int status = end_after_key();
     ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(same_settings(cooked, settings())) << "the raw settings of the start came back";
@@ -368,7 +368,7 @@ TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
     }
     EXPECT_TRUE(same_settings(compat::raw_from(before), settings())) << "not raw after the stop";
     ASSERT_EQ(write(t.master, "a", 1), 1);
-    const int status = wait_for(pid, patience_ms());
+    const int status = wait_after_key(pid, t.slave);
     if (status == no_status) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -468,7 +468,7 @@ TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
         command(shell_command::keep_continuing);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(write(master, "a", 1), 1);
-        int status = end_status(patience_ms());
+        int status = end_after_key();
         ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(same_settings(before, settings())) << "raw again after it was put back";
@@ -498,15 +498,13 @@ TEST_P(TwoPrograms, LeaveTheTerminalAsTheShellHadIt)
         ASSERT_TRUE(status != no_status && WIFSIGNALED(status)) << status;
     } else {
         ASSERT_EQ(write(master, "a", 1), 1);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
-        while (ends.empty() && next_event(ms_left(deadline)).pid != -1) {
-        }
+        end_after_key(0);
         ASSERT_EQ(ends.size(), 1u) << "the key did not end one of them";
     }
     const std::string key = is_raw(settings()) ? "b" : "b\r";
     ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
     for (pid_t p : {pid, second}) {
-        ASSERT_NE(end_status(patience_ms(), p), no_status) << "the key did not end the other";
+        ASSERT_NE(end_after_key(p), no_status) << "the key did not end the other";
     }
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
 }

@@ -181,7 +181,7 @@ TEST_P(ChangedFromOutside, IsKeptAndTheRestPutBack)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(patience_ms());
+    const int status = end_after_key();
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     termios want = before;
@@ -213,7 +213,7 @@ TEST_F(OnTerminal, ALockedTerminalIsLeftAsItWasFound)
         << "not in raw mode with echo, as locked";
     EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(patience_ms());
+    const int status = end_after_key();
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
