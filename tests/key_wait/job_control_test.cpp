@@ -263,7 +263,9 @@ TEST_P(FromTheBackground, PutsBackTheSettingsTheShellGivesItInTheForeground)
     if (how != to_background::stopped_waiting) {
         ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
     }
-    const int status = stop_status(patience_ms());
+    // Its read, which stops it, follows the report at once: a program that
+    // never reads is not waited for to the end of the patience.
+    const int status = stop_status(patience_ms() / 10);
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
     const termios at_prompt = line_editor_settings(before);
