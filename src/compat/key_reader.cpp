@@ -8,7 +8,8 @@ namespace {
 
 constexpr int esc = 0x1b;
 
-using source = std::function<int()>;
+// Where the key's bytes come from: a plain function, as the key wait's is.
+using source = int (*)();
 
 bool in(int b, int lo, int hi)
 {
@@ -16,7 +17,7 @@ bool in(int b, int lo, int hi)
 }
 
 // The continuation bytes of the UTF-8 character that c begins, if any.
-void read_rest_of_char(int c, const source& next)
+void read_rest_of_char(int c, source next)
 {
     int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
     while (more-- > 0) {
@@ -29,7 +30,7 @@ void read_rest_of_char(int c, const source& next)
 // After ESC [: parameters, intermediates, then the final byte, which the
 // last next() has taken. The Linux console's F1 to F5 are ESC [ [ and a
 // letter.
-void read_csi(const source& next)
+void read_csi(source next)
 {
     int b = next();
     if (b == '[') {
@@ -44,7 +45,7 @@ void read_csi(const source& next)
 
 // After ESC O, a keypad or function key: digits for a modifier (ESC O 2 P is
 // Shift+F1 on some terminals), then its final byte.
-void read_ss3(const source& next)
+void read_ss3(source next)
 {
     int b = next();
     while (in(b, 0x30, 0x3f))
@@ -54,7 +55,7 @@ void read_ss3(const source& next)
 // After ESC: Escape alone, when nothing follows in time; an escape sequence;
 // or Alt with one more key, which may itself begin with ESC (Alt+Up is
 // ESC ESC [ A) once.
-void read_after_esc(bool alt, const source& next)
+void read_after_esc(bool alt, source next)
 {
     const int b = next();
     if (b == '[')
@@ -69,7 +70,7 @@ void read_after_esc(bool alt, const source& next)
 
 } // namespace
 
-void read_rest_of_key(int first, const std::function<int()>& next)
+void read_rest_of_key(int first, int (*next)())
 {
     if (first == esc)
         read_after_esc(true, next);

@@ -5,8 +5,6 @@
 // after a key's first belong to that key. It knows nothing of terminals or
 // signals; its bytes come from a source that says when none came in time.
 
-#include <functional>
-
 namespace compat {
 
 // A key's later bytes follow its first at once; a gap this long ends the key.
@@ -25,7 +23,7 @@ constexpr int no_byte = -1;
 // final byte), or the Linux console's ESC [ [ and a letter; ESC O, modifier
 // digits and a final byte; ESC and any one of these keys (Alt and that key,
 // ESC ESC [ A included); or ESC alone, when nothing follows in time.
-void read_rest_of_key(int first, const std::function<int()>& next);
+void read_rest_of_key(int first, int (*next)());
 
 } // namespace compat
 

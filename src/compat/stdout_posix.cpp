@@ -37,6 +37,10 @@ bool write_all(const char* p, std::size_t n)
     return true;
 }
 
+// The bytes not yet written. Of static storage, so that it is zeroed before
+// the program starts, at no cost to its start.
+char buf[BUFSIZ];
+
 // It keeps no put area, so that every byte passes through overflow or
 // xsputn and a line end is seen as it comes.
 class out_buffer : public std::streambuf {
@@ -69,7 +73,6 @@ class out_buffer : public std::streambuf {
     }
 
   private:
-    char buf[BUFSIZ] = {};
     std::size_t used = 0;
     const bool by_line = isatty(STDOUT_FILENO) == 1;
 };

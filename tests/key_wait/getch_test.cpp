@@ -19,6 +19,7 @@
 #include "compat/getch.h"
 #include "support/program.h"
 #include "support/pty.h"
+#include "support/report.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
     pty out;
     ASSERT_GE(in.slave, 0);
     ASSERT_GE(out.slave, 0);
-    const std::string tail = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 ";
+    // The report's last line, which has no line end.
+    const std::string report = report_cp866();
+    const std::string tail = report.substr(report.rfind('\n') + 1);
     // Output to this terminal waits until the test lets it go, as over a
     // stalled link.
     ASSERT_EQ(tcflow(out.slave, TCOOFF), 0);
@@ -63,10 +66,10 @@ TEST(KeyWait, AStopAndContinueDuringAWriteThatWaitsLosesNothing)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     ASSERT_EQ(tcflow(out.slave, TCOON), 0);
-    EXPECT_EQ(read_for(out.master, tail.size(), patience_ms()), tail)
+    EXPECT_PRED_FORMAT2(same_report, read_for(out.master, tail.size(), patience_ms()), tail)
         << "the end of the report was lost";
     ASSERT_EQ(write(in.master, "a", 1), 1);
-    status = wait_for(pid, patience_ms());
+    status = wait_after_key(pid, in.slave);
     if (status == no_status)
         kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     ASSERT_NE(status, no_status) << "the key did not end the wait";

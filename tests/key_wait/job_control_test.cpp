@@ -128,7 +128,7 @@ TEST_P(StartedRaw, PutsBackWhatItIsGivenAtFg)
     start_with w;
     w.job_control = true;
     ASSERT_TRUE(start(w));
-    ASSERT_EQ(shown(report_cp866().size()), report_cp866());
+    ASSERT_PRED_FORMAT2(same_report, shown(report_cp866().size()), report_cp866());
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(kill(pid, GetParam()), 0);
@@ -140,7 +140,7 @@ TEST_P(StartedRaw, PutsBackWhatItIsGivenAtFg)
             << "not raw from the settings it was given at fg";
     }
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(patience_ms());
+    const int status = end_after_key();
     ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(same_settings(cooked, settings())) << "the raw settings of the start came back";
@@ -164,7 +164,8 @@ TEST_F(OnTerminal, AContinueThatComesAsItStopsKeepsItWaiting)
     w.under = strace_slowing("ioctl", 50);
     ASSERT_TRUE(start(w));
     // Slowed, it may show nothing for longer than shown() allows.
-    ASSERT_EQ(read_for(master, report_on_screen().size(), patience_ms()), report_on_screen());
+    ASSERT_PRED_FORMAT2(same_report, read_for(master, report_on_screen().size(), patience_ms()),
+                        report_on_screen());
     ASSERT_TRUE(is_raw(settings()));
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(75));
@@ -260,9 +261,11 @@ TEST_P(FromTheBackground, PutsBackTheSettingsTheShellGivesItInTheForeground)
         ASSERT_EQ(kill(pid, SIGCONT), 0); // bg
     }
     if (how != to_background::stopped_waiting) {
-        ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+        ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
     }
-    const int status = stop_status(patience_ms());
+    // Its read, which stops it, follows the report at once: a program that
+    // never reads is not waited for to the end of the patience.
+    const int status = stop_status(patience_ms() / 10);
     ASSERT_TRUE(status != no_status && WIFSTOPPED(status)) << status;
     EXPECT_EQ(WSTOPSIG(status), SIGTTIN) << "it did not stop for input in the background";
     const termios at_prompt = line_editor_settings(before);
@@ -353,7 +356,8 @@ TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
         tcgetattr(t.slave, &now);
         return now;
     };
-    EXPECT_EQ(read_for(t.master, report_on_screen().size(), patience_ms()), report_on_screen());
+    EXPECT_PRED_FORMAT2(same_report, read_for(t.master, report_on_screen().size(), patience_ms()),
+                        report_on_screen());
     for (int round = 1; round <= 2 && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -366,7 +370,7 @@ TEST_P(WithNoShell, AStopTheSystemDiscardsLeavesItWaitingRaw)
     }
     EXPECT_TRUE(same_settings(compat::raw_from(before), settings())) << "not raw after the stop";
     ASSERT_EQ(write(t.master, "a", 1), 1);
-    const int status = wait_for(pid, patience_ms());
+    const int status = wait_after_key(pid, t.slave);
     if (status == no_status) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -462,11 +466,11 @@ TEST_F(OnTerminal, AContinueAsTheWaitEndsDoesNotMakeItRawAgain)
         start_with w;
         w.no_leak_check = true;
         ASSERT_TRUE(start(w));
-        ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+        ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
         command(shell_command::keep_continuing);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(write(master, "a", 1), 1);
-        int status = end_status(patience_ms());
+        int status = end_after_key();
         ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(same_settings(before, settings())) << "raw again after it was put back";
@@ -496,15 +500,13 @@ TEST_P(TwoPrograms, LeaveTheTerminalAsTheShellHadIt)
         ASSERT_TRUE(status != no_status && WIFSIGNALED(status)) << status;
     } else {
         ASSERT_EQ(write(master, "a", 1), 1);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
-        while (ends.empty() && next_event(ms_left(deadline)).pid != -1) {
-        }
+        end_after_key(0);
         ASSERT_EQ(ends.size(), 1u) << "the key did not end one of them";
     }
     const std::string key = is_raw(settings()) ? "b" : "b\r";
     ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
     for (pid_t p : {pid, second}) {
-        ASSERT_NE(end_status(patience_ms(), p), no_status) << "the key did not end the other";
+        ASSERT_NE(end_after_key(p), no_status) << "the key did not end the other";
     }
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";
 }

@@ -49,13 +49,22 @@ struct fake_source {
     }
 };
 
+// The row being read, for the reader's source, a plain function.
+fake_source* row = nullptr;
+
+int next_of_row()
+{
+    return row->next();
+}
+
 class KeyGrammar : public ::testing::TestWithParam<key_case> {};
 
 TEST_P(KeyGrammar, TakesTheWholeKeyAndNothingAfterIt)
 {
     const key_case& k = GetParam();
     fake_source in{k.parts, k.gap_ms};
-    compat::read_rest_of_key(static_cast<unsigned char>(k.parts[0][0]), [&] { return in.next(); });
+    row = &in;
+    compat::read_rest_of_key(static_cast<unsigned char>(k.parts[0][0]), next_of_row);
     EXPECT_EQ(in.unread(), k.left);
     EXPECT_EQ(in.asked_after_end, 0) << "it asked for more once the key had ended";
 }

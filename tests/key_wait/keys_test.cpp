@@ -75,7 +75,7 @@ TEST_F(OnTerminal, KeysTypedAheadEndItAndTheRestIsLeft)
     ASSERT_EQ(write(master, "xy", 2), 2);
     ASSERT_TRUE(start());
     const std::string echoed_then_shown = "xy" + report_on_screen();
-    ASSERT_EQ(shown(echoed_then_shown.size()), echoed_then_shown);
+    ASSERT_PRED_FORMAT2(same_report, shown(echoed_then_shown.size()), echoed_then_shown);
     expect_ended_by_key(0, "y");
 }
 
@@ -181,7 +181,7 @@ TEST_P(ChangedFromOutside, IsKeptAndTheRestPutBack)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(patience_ms());
+    const int status = end_after_key();
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     termios want = before;
@@ -206,14 +206,14 @@ TEST_F(OnTerminal, ALockedTerminalIsLeftAsItWasFound)
     if (!why.empty())
         GTEST_SKIP() << why;
     ASSERT_TRUE(start());
-    ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+    ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
     termios locked_raw = compat::raw_from(before);
     locked_raw.c_lflag |= ECHO;
     ASSERT_TRUE(settings_within(locked_raw, patience_ms()))
         << "not in raw mode with echo, as locked";
     EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
     ASSERT_EQ(write(master, "a", 1), 1);
-    const int status = end_status(patience_ms());
+    const int status = end_after_key();
     ASSERT_NE(status, no_status) << "the key did not end the wait";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(same_settings(before, settings())) << "terminal settings not restored";

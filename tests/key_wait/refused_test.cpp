@@ -75,9 +75,13 @@ class Refused : public OnTerminal, public ::testing::WithParamInterface<refusal>
         EXPECT_TRUE(start(w));
         expect_waiting_with_report_shown();
         expect_key_ends_it("a");
-        const std::vector<std::string> calls = logged_calls(log);
+        // A run that did not end has a log that never ends either.
+        const std::vector<std::string> calls =
+            HasFatalFailure() ? std::vector<std::string>() : logged_calls(log);
         std::remove(log.c_str());
         restart();
+        if (HasFatalFailure())
+            return {};
 
         std::vector<int> found;
         std::size_t first_set = calls.size();
@@ -131,11 +135,11 @@ TEST_P(Refused, NeverLeavesTheTerminalRaw)
         } else {
             // Waiting on the terminal as it is: cooked, the key is echoed,
             // and read once Enter ends its line.
-            ASSERT_EQ(shown(report_on_screen().size()), report_on_screen());
+            ASSERT_PRED_FORMAT2(same_report, shown(report_on_screen().size()), report_on_screen());
             EXPECT_TRUE(same_settings(before, settings())) << "not waiting as the terminal was";
             EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
             ASSERT_EQ(write(master, "a\r", 2), 2);
-            const int status = end_status(patience_ms());
+            const int status = end_after_key();
             ASSERT_TRUE(status != no_status && WIFEXITED(status)) << status;
             EXPECT_EQ(WEXITSTATUS(status), 0);
             EXPECT_TRUE(same_settings(before, settings())) << "the terminal was changed";

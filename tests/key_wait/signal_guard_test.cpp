@@ -18,6 +18,7 @@
 
 #include "support/program.h"
 #include "support/pty.h"
+#include "support/signals.h"
 
 namespace {
 
@@ -118,16 +119,19 @@ struct child {
     }
 };
 
+// Every signal that ends a process (support/signals.cpp), so that one left
+// out of the guard fails here, in a moment, as well as on a terminal.
 TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
 {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGSEGV, SIGRTMIN, SIGRTMAX}) {
-        SCOPED_TRACE(sig);
+    for (const signal_case& s :
+         signals_that([](const signal_case& c) { return c.action == by_default::ends; })) {
+        SCOPED_TRACE("SIG" + s.name);
         child c;
         ASSERT_TRUE(c.ready());
-        ASSERT_EQ(kill(c.pid, sig), 0);
+        ASSERT_EQ(kill(c.pid, s.sig), 0);
         const int status = c.next_state();
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(WTERMSIG(status), s.sig);
         EXPECT_EQ(c.hooks_run(1), "d");
     }
 }

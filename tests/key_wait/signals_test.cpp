@@ -137,7 +137,7 @@ class FileSizeLimit : public OnTerminal {
         ssize_t n = pread(file, &got[0], got.size(), 0);
         ASSERT_GE(n, 0);
         got.resize(static_cast<std::size_t>(n));
-        EXPECT_EQ(got, pad + report_cp866().substr(0, limit - pad.size()));
+        EXPECT_PRED_FORMAT2(same_report, got, pad + report_cp866().substr(0, limit - pad.size()));
     }
 };
 

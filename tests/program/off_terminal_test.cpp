@@ -24,7 +24,7 @@ TEST(Report, OffATerminalIsWrittenWholeAndEndsOnItsOwn)
     for (in_from in : {in_from::null, in_from::pipe_with_key, in_from::closed}) {
         SCOPED_TRACE(static_cast<int>(in));
         outcome r = run_program(in, out_to::pipe);
-        EXPECT_EQ(r.out, want);
+        EXPECT_PRED_FORMAT2(same_report, r.out, want);
         EXPECT_EQ(r.err, "");
         ASSERT_TRUE(WIFEXITED(r.status)) << r.status;
         EXPECT_EQ(WEXITSTATUS(r.status), 0);
@@ -81,7 +81,7 @@ TEST_P(NonBlockingPipe, IsWaitedOn)
     ASSERT_GT(pid, 0);
     close(outp[1]);
     const std::string want = report_cp866();
-    EXPECT_EQ(read_for(outp[0], want.size(), patience_ms()), want);
+    EXPECT_PRED_FORMAT2(same_report, read_for(outp[0], want.size(), patience_ms()), want);
     EXPECT_EQ(wait_for(pid, 300), no_status) << "it did not wait for its input";
     if (with_key) {
         EXPECT_EQ(write(inp[1], "x", 1), 1);

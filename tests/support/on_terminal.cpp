@@ -191,7 +191,7 @@ std::string OnTerminal::shown(std::size_t want)
 void OnTerminal::expect_waiting_with_report_shown()
 {
     const std::string want = report_on_screen();
-    ASSERT_EQ(shown(want.size()), want) << "the report is not all shown";
+    ASSERT_PRED_FORMAT2(same_report, shown(want.size()), want) << "the report is not all shown";
     EXPECT_EQ(end_status(300), no_status) << "it did not wait for a key";
     EXPECT_TRUE(is_raw(settings())) << "not waiting in raw mode";
 }
@@ -214,14 +214,17 @@ void OnTerminal::expect_key_ends_it(const std::string& key, int code)
     expect_ended_by_key(code);
 }
 
-int OnTerminal::end_after_key()
+int OnTerminal::end_after_key(pid_t p)
 {
+    if (p == -1)
+        p = pid;
+    const auto ended = [&] { return p == 0 ? !ends.empty() : end_of(p) != no_status; };
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + std::chrono::milliseconds(patience_ms());
     const auto quiet = std::chrono::milliseconds(patience_ms() / 10);
     int queued = -1; // bytes in the terminal's input queue
     auto since = clock::now();
-    while (end_of(pid) == no_status && ms_left(end) > 0) {
+    while (!ended() && ms_left(end) > 0) {
         next_event(10);
         int n = 0;
         ioctl(slave, FIONREAD, &n);
@@ -232,7 +235,7 @@ int OnTerminal::end_after_key()
             break;
         }
     }
-    return end_of(pid);
+    return !ended() ? no_status : p == 0 ? ends.front().status : end_of(p);
 }
 
 void OnTerminal::expect_ended_by_key(int code, const std::string& left)

@@ -76,10 +76,11 @@ class OnTerminal : public ::testing::Test {
     // Input still in the terminal's queue, that a shell would read next.
     std::string unread_input();
 
-    // The status the program ends with once it has had its key, or
+    // The status that p (the program, unless another is named; with 0,
+    // whichever program ends first) ends with once it has had its key, or
     // no_status: once it has taken from the terminal all it will take and
     // goes on, it is not waited for to the end of the patience.
-    int end_after_key();
+    int end_after_key(pid_t p = -1);
 
     // Presses key: the program ends with status code, and leaves nothing
     // behind, neither on the screen nor in the terminal.

@@ -30,6 +30,12 @@ std::string read_all(int fd);
 // Waits up to ms for pid, a child, to end: its wait status, or no_status.
 int wait_for(pid_t pid, int ms);
 
+// Waits for pid, a child, to end once a key has been typed on the terminal
+// tty: its wait status, or no_status. Once it has taken from the terminal
+// all it will take (its input stays as it is for a tenth of patience_ms(),
+// pty.h) and goes on, it is not waited for to the end of the patience.
+int wait_after_key(pid_t pid, int tty);
+
 // ---- Off a terminal ----
 
 enum class in_from { null, pipe_with_key, closed };
