@@ -48,6 +48,10 @@ run() {
 # the overlay. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
 in_overlay() {
     [ "$(id -u)" -eq 0 ] || fail "a private copy of the machine needs root (mount namespaces, overlayfs)"
+    # unshare makes the mounts private from /, which it can only where / is a
+    # mount point, as on a machine; a chroot into a plain folder has none.
+    mountpoint -q / ||
+        fail "a private copy of the machine needs / to be a mount point (in a chroot, bind its folder onto itself first)"
     mkdir -p "$scratch/overlay"
     # shellcheck disable=SC2016 # the inner shell's own "$0" and "$@"
     unshare --mount --propagation private --pid --fork --kill-child -- \
