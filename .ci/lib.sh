@@ -42,9 +42,16 @@ run() {
 # chrooted into an overlay of / whose changes are kept in memory, with /proc,
 # /sys and /dev of its own. What it installs, the users it adds and the files
 # it writes stay there; only $scratch is the machine's own, to bring results
-# out. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
+# out. The folder and $scratch may be on file systems other than / (a tmpfs
+# /tmp, another disk, TMPDIR set): the overlay of / does not hold those. So
+# the folder gets an overlay of its own, and $scratch a mount point made in
+# the overlay. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
 in_overlay() {
     [ "$(id -u)" -eq 0 ] || fail "a private copy of the machine needs root (mount namespaces, overlayfs)"
+    # unshare makes the mounts private from /, which it can only where / is a
+    # mount point, as on a machine; a chroot into a plain folder has none.
+    mountpoint -q / ||
+        fail "a private copy of the machine needs / to be a mount point (in a chroot, bind its folder onto itself first)"
     mkdir -p "$scratch/overlay"
     # shellcheck disable=SC2016 # the inner shell's own "$0" and "$@"
     unshare --mount --propagation private --pid --fork --kill-child -- \
@@ -62,6 +69,12 @@ overlay_root() {
     mount -t proc proc "$top/root/proc"
     mount --rbind /sys "$top/root/sys"
     mount --rbind /dev "$top/root/dev"
+    if [ "$(stat -c %d "$dir")" != "$(stat -c %d /)" ]; then
+        mkdir -p "$top/dir/upper" "$top/dir/work" "$top/root$dir"
+        mount -t overlay overlay -o "lowerdir=$dir,upperdir=$top/dir/upper,workdir=$top/dir/work" \
+            "$top/root$dir"
+    fi
+    mkdir -p "$top/root$scratch"
     mount --bind "$scratch" "$top/root$scratch"
     export IN_OVERLAY=1
     # shellcheck disable=SC2016 # the inner shell's own "$1" and "$@"

@@ -19,7 +19,13 @@ bool in(int b, int lo, int hi)
 // The continuation bytes of the UTF-8 character that c begins, if any.
 void read_rest_of_char(int c, source next)
 {
-    int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+    int more = 0;
+    if (c >= 0xf0)
+        more = 3;
+    else if (c >= 0xe0)
+        more = 2;
+    else if (c >= 0xc0)
+        more = 1;
     while (more-- > 0) {
         const int b = next();
         if (b == no_byte || (b & 0xc0) != 0x80)

@@ -20,6 +20,7 @@ std::vector<signal_case> all_signals()
     const auto ignored = by_default::ignored;
     const auto stops = by_default::stops;
     std::vector<signal_case> v = {
+        // POSIX's signals by default action: those that end the process,
         {SIGHUP, "HUP", ends},
         {SIGINT, "INT", ends},
         {SIGQUIT, "QUIT", ends},
@@ -39,10 +40,12 @@ std::vector<signal_case> all_signals()
         {SIGVTALRM, "VTALRM", ends},
         {SIGPROF, "PROF", ends},
         {SIGSYS, "SYS", ends},
+        // those ignored,
         {SIGCHLD, "CHLD", ignored},
         {SIGURG, "URG", ignored},
         {SIGWINCH, "WINCH", ignored},
         {SIGCONT, "CONT", ignored},
+        // those that stop it; then those that some systems lack.
         {SIGSTOP, "STOP", stops},
         {SIGTSTP, "TSTP", stops},
         {SIGTTIN, "TTIN", stops},

@@ -2,7 +2,8 @@
 """The Windows program's key wait on a terminal: runs it (under Wine) on a
 pseudo-terminal, waits until its whole report shows and Wine's console has
 taken the terminal to read a key, presses a key and checks that the key ends
-it with exit status 0 and that nothing is echoed.
+it with exit status 0 and that nothing is echoed. What Wine itself writes on
+the terminal is told apart from an echo and shown.
 
     wine_terminal_test.py WRAPPER... report_test.exe merge_demo.exe
         (e.g. cmake/wine-run --dir=D report_test.exe merge_demo.exe)
@@ -28,11 +29,17 @@ except ImportError:
     print("skipped: %s has no pexpect (Debian: python3-pexpect)" % sys.executable)
     sys.exit(77)
 
-# Under Wine a Ctrl-C on the terminal stays the terminal's SIGINT (Wine's
-# console turns off echo and line editing, not signals), which Wine makes the
-# console's Ctrl-C event: it ends the program with status 0 rather than
-# reaching _getch as a key.
-KEYS = [("letter", b"a"), ("enter", b"\r"), ("ctrl_c", b"\x03")]
+# Each case's key presses: the last must end the wait, those before it not.
+#
+# What a Ctrl-C does depends on Wine's console. Wine 8's turns off echo and
+# line editing, not signals: a Ctrl-C stays the terminal's SIGINT, which Wine
+# makes the console's Ctrl-C event; it ends the program with status 0 rather
+# than reaching _getch as a key. Wine 10's turns signals off too and reads the
+# Ctrl-C itself, but hands _getch no key press for it: the wait goes on, and a
+# letter after it ends it.
+def keys(wine):
+    ctrl_c = [b"\x03"] if wine < 10 else [b"\x03", b"a"]
+    return [("letter", [b"a"]), ("enter", [b"\r"]), ("ctrl_c", ctrl_c)]
 
 # Wine's first start in a new prefix takes many seconds.
 START_LIMIT = 60
@@ -45,6 +52,12 @@ READY_LIMIT = 20
 WAIT = 2.0
 
 CSI = re.compile(r"\x1b\[([0-9;?]*)([@-~])")
+
+# What Wine itself writes on the terminal, each message ending its line: its
+# own ("wine: ..."), and, where no XDG_RUNTIME_DIR is set as a login session
+# sets it, Wine 10's Wayland library's. An echoed key stays beside them.
+WINE_SAYS = re.compile(r"wine: [^\n]*\n|error: XDG_RUNTIME_DIR is invalid or not set in the "
+                       r"environment\.\n")
 
 
 def visible(screen):
@@ -80,6 +93,24 @@ def expected(command):
     return skeleton(done.stdout.decode("latin-1").replace("\r", ""))
 
 
+def wine_version():
+    """Wine's major version, from `wine --version` ("wine-10.0 ..."); None if
+    it does not say."""
+    try:
+        done = subprocess.run(["wine", "--version"], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=START_LIMIT, check=False)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        print("wine --version: %s" % e)
+        return None
+    # Debian's wine may first say, on standard error, that wine32 is missing.
+    m = re.search(rb"^wine-([0-9]+)\.", done.stdout, re.M)
+    if not m:
+        print("wine --version: %r" % (done.stdout + done.stderr)[-300:])
+        return None
+    return int(m.group(1))
+
+
 def command_line(pid):
     """What process pid runs, as Linux shows it: under Wine, the program
     itself, or a launcher of Wine's that stands between it and the terminal."""
@@ -90,9 +121,10 @@ def command_line(pid):
         return "process %d" % pid
 
 
-def run(command, key, want):
-    """Runs command on a terminal and presses key once the report shows and
-    the program is seen waiting for it; a list of what went wrong."""
+def run(name, command, presses, want):
+    """Runs command on a terminal and, once the report shows and the program
+    is seen waiting, presses each key in turn: those before the last must
+    leave it waiting, the last must end it. A list of what went wrong."""
     child = pexpect.spawn(command[0], command[1:])
     screen = b""
     ended = False
@@ -134,7 +166,11 @@ def run(command, key, want):
             return ["Wine's console did not take the terminal in %d s" % READY_LIMIT]
         if read_for(WAIT, lambda: not child.isalive()):
             return ["it did not wait for a key"]
-        child.send(key)
+        for key in presses[:-1]:
+            child.send(key)
+            if read_for(WAIT, lambda: not child.isalive()):
+                return ["%r ended the wait, which this Wine does not" % key]
+        child.send(presses[-1])
         if not read_for(END_LIMIT, lambda: not child.isalive()):
             return ["the key did not end the wait in %d s" % END_LIMIT]
         read_for(1.0, lambda: ended)  # what it wrote on its way out
@@ -146,7 +182,11 @@ def run(command, key, want):
         if child.exitstatus != 0:
             problems.append("exit status %s, signal %s, expected 0, of %s" % (
                 child.exitstatus, child.signalstatus, holder))
-        echoed = visible(screen[at:])
+        after = visible(screen[at:])
+        said = WINE_SAYS.findall(after)
+        if said:
+            print("%s: Wine's own words after the report, not an echo: %r" % (name, "".join(said)))
+        echoed = WINE_SAYS.sub("", after)
         if echoed:
             problems.append("echoed after the report: %r" % echoed)
         return problems
@@ -163,14 +203,20 @@ def main():
     if want is None:
         print("could not work out the report this system's program writes")
         return 1
+    wine = wine_version()
+    if wine is None:
+        print("could not tell which Wine this is")
+        return 1
+    print("Wine %d" % wine)
     failed = 0
-    for name, key in KEYS:
-        problems = run(wrapper + [program], key, want)
+    cases = keys(wine)
+    for name, presses in cases:
+        problems = run(name, wrapper + [program], presses, want)
         for p in problems:
             print("%s: %s" % (name, p))
         print("%s: %s" % (name, "FAILED" if problems else "ok"))
         failed += bool(problems)
-    print("%d passed, %d failed" % (len(KEYS) - failed, failed))
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
     return 1 if failed else 0
 
 
