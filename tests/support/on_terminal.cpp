@@ -2,7 +2,6 @@
 
 #include "support/on_terminal.h"
 
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,23 +218,13 @@ int OnTerminal::end_after_key(pid_t p)
     if (p == -1)
         p = pid;
     const auto ended = [&] { return p == 0 ? !ends.empty() : end_of(p) != no_status; };
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::milliseconds(patience_ms());
-    const auto quiet = std::chrono::milliseconds(patience_ms() / 10);
-    int queued = -1; // bytes in the terminal's input queue
-    auto since = clock::now();
-    while (!ended() && ms_left(end) > 0) {
-        next_event(10);
-        int n = 0;
-        ioctl(slave, FIONREAD, &n);
-        if (n != queued) {
-            queued = n;
-            since = clock::now();
-        } else if (clock::now() - since > quiet) {
-            break;
-        }
-    }
-    return !ended() ? no_status : p == 0 ? ends.front().status : end_of(p);
+    const bool done = ended() || until_input_settles(slave, [&] {
+                          next_event(10);
+                          return ended();
+                      });
+    if (!done)
+        return no_status;
+    return p == 0 ? ends.front().status : end_of(p);
 }
 
 void OnTerminal::expect_ended_by_key(int code, const std::string& left)

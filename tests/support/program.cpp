@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,24 +55,12 @@ int wait_for(pid_t pid, int ms)
 
 int wait_after_key(pid_t pid, int tty)
 {
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::milliseconds(patience_ms());
-    const auto quiet = std::chrono::milliseconds(patience_ms() / 10);
-    int queued = -1; // bytes in the terminal's input queue
-    auto since = clock::now();
-    for (;;) {
-        const int status = wait_for(pid, 10);
-        if (status != no_status)
-            return status;
-        int n = 0;
-        ioctl(tty, FIONREAD, &n);
-        if (n != queued) {
-            queued = n;
-            since = clock::now();
-        } else if (clock::now() - since > quiet || clock::now() > end) {
-            return no_status;
-        }
-    }
+    int status = no_status;
+    until_input_settles(tty, [&] {
+        status = wait_for(pid, 10);
+        return status != no_status;
+    });
+    return status;
 }
 
 namespace {

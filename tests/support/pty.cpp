@@ -65,6 +65,26 @@ int ms_left(std::chrono::steady_clock::time_point end)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+bool until_input_settles(int tty, const std::function<bool()>& done)
+{
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(patience_ms());
+    const auto quiet = std::chrono::milliseconds(patience_ms() / 10);
+    int queued = -1; // bytes in the terminal's input queue
+    auto since = clock::now();
+    while (!done()) {
+        int n = 0;
+        ioctl(tty, FIONREAD, &n);
+        if (n != queued) {
+            queued = n;
+            since = clock::now();
+        } else if (clock::now() - since > quiet || clock::now() > end) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string read_for(int fd, std::size_t want, int ms)
 {
     std::string got;

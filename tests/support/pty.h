@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "compat/term_mode.h"
@@ -40,6 +41,13 @@ void close_fd(int& fd);
 
 // What is left of the time until end, in milliseconds.
 int ms_left(std::chrono::steady_clock::time_point end);
+
+// Calls done(), which waits a little itself, until it holds, or until the
+// terminal tty's input queue has stayed as it is for a tenth of
+// patience_ms() (whoever reads it has taken all it will), or patience_ms()
+// has passed: whether done() held. So a program that has had its key and
+// goes on is not waited for to the end of the patience.
+bool until_input_settles(int tty, const std::function<bool()>& done);
 
 // What fd gives within ms, until it has given want bytes.
 std::string read_for(int fd, std::size_t want, int ms);
