@@ -19,14 +19,6 @@
 #
 # The packages' own steps are in cmake/cpack/.
 
-# CMake's build files cannot hold these characters in a path: say so here
-# rather than fail later on a line that does not name them.
-foreach(dir IN ITEMS "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
-  if(dir MATCHES "[][#;]")
-    message(FATAL_ERROR "${dir}: CMake cannot build in a folder whose path holds [, ], # or ;")
-  endif()
-endforeach()
-
 add_library(project_reproducible INTERFACE)
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-ffile-prefix-map=old=new MERGE_DEMO_HAS_PREFIX_MAP)
