@@ -10,22 +10,15 @@
 # MERGE_DEMO_DATE_RFC2822 (Fri, 25 Dec 2026 00:00:00 +0000): the time the
 # build writes wherever it writes one, never the clock's. It is the release's
 # day, 00:00:00 UTC, from the heading of CHANGELOG.md's top entry,
-# "## X.Y.Z (YYYY-MM-DD)", the one place a release's date is written; a
-# SOURCE_DATE_EPOCH set when the build is configured wins over it. It dates
-# the manual page, the Debian changelog and, through the linker, the exe's
-# PE header (windows.cmake). The binary packages' file times are this time
-# too, unless cpack itself runs with SOURCE_DATE_EPOCH set
-# (cmake/cpack/made.cmake); the source tarball's are the commit's.
+# "## X.Y.Z (YYYY-MM-DD)", the one place a release's date is written, or of
+# the entry below an "## Unreleased" one (release-date.cmake, its one
+# reader). A SOURCE_DATE_EPOCH set when the build is configured wins over it.
+# It dates the manual page, the Debian changelog and, through the linker, the
+# exe's PE header (windows.cmake). The binary packages' file times are this
+# time too, unless cpack itself runs with SOURCE_DATE_EPOCH set
+# (cmake/cpack/generator.cmake); the source tarball's are the commit's.
 #
 # The packages' own steps are in cmake/cpack/.
-
-# CMake's build files cannot hold these characters in a path: say so here
-# rather than fail later on a line that does not name them.
-foreach(dir IN ITEMS "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
-  if(dir MATCHES "[][#;]")
-    message(FATAL_ERROR "${dir}: CMake cannot build in a folder whose path holds [, ], # or ;")
-  endif()
-endforeach()
 
 add_library(project_reproducible INTERFACE)
 include(CheckCXXCompilerFlag)
@@ -41,40 +34,26 @@ if(MERGE_DEMO_HAS_PREFIX_MAP)
   endif()
 endif()
 
-# The release's date, read at configure: a change to CHANGELOG.md configures
-# the build again. Without one, configure stops.
+# The release's date, read at configure (release-date.cmake): a change to
+# CHANGELOG.md configures the build again. Without one, configure stops.
+include(release-date)
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-file(STRINGS ${changelog} top REGEX "^## " LIMIT_COUNT 1)
-if(NOT top MATCHES "^## [^ ]+ \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
-  message(FATAL_ERROR "CHANGELOG.md's top entry gives no date: its heading is \"${top}\", "
-                      "where the build takes the release's date from \"## X.Y.Z (YYYY-MM-DD)\"")
+release_date(${changelog})
+if(release_top STREQUAL "Unreleased")
+  message(STATUS "CHANGELOG.md's top entry is Unreleased: the build is dated by ${release_version}'s, "
+                 "${release_date}")
 endif()
-set(release_date ${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3})
-
-if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  # The days from 1970-01-01 to the release, with years counted from March,
-  # so that a leap day is a year's last day.
-  set(year ${CMAKE_MATCH_1})
-  set(month ${CMAKE_MATCH_2})
-  set(day ${CMAKE_MATCH_3})
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 12")
-  endif()
-  math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
-                  + (153 * (${month} - 3) + 2) / 5 + ${day} - 1 - 719468")
-  math(EXPR MERGE_DEMO_EPOCH "${days} * 86400")
-elseif("$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  set(MERGE_DEMO_EPOCH $ENV{SOURCE_DATE_EPOCH})
+source_date_epoch(sde)
+if(sde STREQUAL "")
+  set(MERGE_DEMO_EPOCH ${release_epoch})
 else()
-  message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"$ENV{SOURCE_DATE_EPOCH}\", not a count of seconds")
+  set(MERGE_DEMO_EPOCH ${sde})
 endif()
 
 # The time's fields. string(TIMESTAMP) reads SOURCE_DATE_EPOCH where it is
 # set, not the clock: so it is set to this time while they are read, and then
 # put back. The names are ours, not the locale's.
-set(sde "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} ${MERGE_DEMO_EPOCH})
 string(TIMESTAMP MERGE_DEMO_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP weekday "%w" UTC)
@@ -85,10 +64,4 @@ math(EXPR month "${month} - 1")
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(GET months ${month} month)
 string(TIMESTAMP MERGE_DEMO_DATE_RFC2822 "${weekday}, %d ${month} %Y %H:%M:%S +0000" UTC)
-if(sde STREQUAL "")
-  unset(ENV{SOURCE_DATE_EPOCH})
-  # A date such as 2026-02-30 comes back as another.
-  if(NOT MERGE_DEMO_DATE STREQUAL release_date)
-    message(FATAL_ERROR "CHANGELOG.md's top entry is dated ${release_date}, which is no day of the calendar")
-  endif()
-endif()
+set(ENV{SOURCE_DATE_EPOCH} "${sde}")

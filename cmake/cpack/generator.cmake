@@ -1,5 +1,20 @@
 # Read by cpack once for each generator, before it stages any file.
 
+# The packages' time, which made.cmake gives their files: SOURCE_DATE_EPOCH
+# if cpack runs with it set, otherwise the build's (reproducible.cmake).
+# Checked here, so that one that gives no time stops cpack before it makes a
+# package.
+include("${CMAKE_CURRENT_LIST_DIR}/../release-date.cmake")
+source_date_epoch(sde)
+if(NOT sde STREQUAL "")
+  set(CPACK_MERGE_DEMO_EPOCH ${sde})
+endif()
+# 1980-01-01 00:00:00 UTC: a zip holds no earlier time, and would write that one.
+if(CPACK_GENERATOR STREQUAL "ZIP" AND CPACK_MERGE_DEMO_EPOCH LESS 315532800)
+  message(FATAL_ERROR "A zip holds no time before 1980-01-01 00:00:00 UTC (315532800): "
+                      "SOURCE_DATE_EPOCH is ${CPACK_MERGE_DEMO_EPOCH}")
+endif()
+
 # The Debian package: the program and its manual page, and the files of the
 # install component "debian" in place of the licence, changelog and README
 # of component "upstream": Debian keeps the first two in its own forms, and

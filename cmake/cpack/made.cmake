@@ -5,8 +5,9 @@
 # bytes:
 # - every file and folder gets its owner's rights for all, less writing
 #   (0644, or 0755 where the owner may run it), whatever the umask, and one
-#   time, the one place that sets them: SOURCE_DATE_EPOCH if cpack runs with
-#   it set, otherwise the time the build was configured with, the release's
+#   time, the one place that sets them: CPACK_MERGE_DEMO_EPOCH, which
+#   generator.cmake sets and checks, SOURCE_DATE_EPOCH if cpack runs with it
+#   set, otherwise the time the build was configured with, the release's
 #   (MERGE_DEMO_EPOCH, cmake/reproducible.cmake). dpkg-deb is given it too,
 #   for the times of a .deb's ar members.
 # - an archive (.tar.gz, .zip) lists its files in name order, not in the
@@ -24,11 +25,7 @@ if(NOT CMAKE_HOST_UNIX)
   return()
 endif()
 
-if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(epoch ${CPACK_MERGE_DEMO_EPOCH})
-else()
-  set(epoch $ENV{SOURCE_DATE_EPOCH})
-endif()
+set(epoch ${CPACK_MERGE_DEMO_EPOCH})
 
 # tool(VAR NAME PACKAGE): VAR is the program NAME, which Debian's PACKAGE has.
 function(tool var name package)
