@@ -39,7 +39,7 @@ endif()
 include(release-date)
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-release_date(${changelog})
+release_date("${changelog}")
 if(release_top STREQUAL "Unreleased")
   message(STATUS "CHANGELOG.md's top entry is Unreleased: the build is dated by ${release_version}'s, "
                  "${release_date}")
