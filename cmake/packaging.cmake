@@ -1,6 +1,7 @@
 # Packages with CPack: a Debian package and a tarball on Linux, a zip on
-# Windows (in the build folder: cpack -G DEB, cpack -G TGZ, cpack -G ZIP);
-# and the source tarball, which git makes (source-tarball.cmake). Every
+# Windows (in the build folder, cpack makes them all, as the package target
+# does, or cpack -G DEB, -G TGZ, -G ZIP each); and the source tarball, which
+# git makes (source-tarball.cmake). tools/release makes a release's four. Every
 # name and field in them comes from project(): the version is written
 # nowhere else. Their dates are the release's (reproducible.cmake).
 
