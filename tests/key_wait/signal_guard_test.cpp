@@ -48,7 +48,8 @@ const compat::signal_hooks* hooks_in_use = &hooks;
 // A child that catches the signals and waits for them, in a process group of
 // its own whose parent, the test, is in the same session, so that a stop
 // takes place; or, with orphaned set, as a session's leader with no one to
-// continue it, so that the system discards a stop.
+// continue it, so that the system discards a stop. Its limit on queued
+// signals is sigpending (support/signals.h).
 struct child {
     pid_t pid = -1;
     int from = -1; // what the hooks ran

@@ -4,7 +4,7 @@
 // Every signal but SIGKILL, named here since there is no portable way to get
 // a name, with what it does to a process that has not changed its action:
 // the table that the signal and job-control tests pick their cases from;
-// and the limits on queued signals that they run the program under.
+// and the limits on queued signals that the signal tests run under.
 
 #include <gtest/gtest.h>
 
