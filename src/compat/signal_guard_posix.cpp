@@ -65,14 +65,15 @@ void let_through(int sig)
 
 // Dies of sig by its default action, so that the exit status still names
 // it; here, before a signal held back meanwhile (a SIGCONT that would make
-// the terminal raw again) can run its handler.
+// the terminal raw again) can run its handler. By kill, not raise: over the
+// limit on queued signals (ulimit -i) the system refuses a real-time signal
+// that a thread sends itself, but delivers a kill's, without its data.
 void on_end(int sig)
 {
     const int e = errno;
     hooks.dying();
     set_action(sig, SIG_DFL);
-    raise(sig);
-    // cppcheck-suppress unreachableCode
+    kill(getpid(), sig);
     let_through(sig); // the end takes place here
     errno = e;
 }

@@ -168,10 +168,12 @@ TEST_F(OnTerminal, AContinueThatComesAsItStopsKeepsItWaiting)
                         report_on_screen());
     ASSERT_TRUE(is_raw(settings()));
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(75));
-    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    // The continue comes once the handler has put the terminal back, while
+    // that call, slowed, has yet to return: sooner, before the handler,
+    // the system would drop the stop instead.
     ASSERT_TRUE(settings_within(before, patience_ms()))
         << "the terminal was not put back for the stop";
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
     // Then raw again, or stopped for good.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms());
     while (!is_raw(settings()) && std::chrono::steady_clock::now() < until) {
@@ -180,7 +182,11 @@ TEST_F(OnTerminal, AContinueThatComesAsItStopsKeepsItWaiting)
     }
     ASSERT_TRUE(is_raw(settings())) << "not waiting raw again";
     EXPECT_EQ(stop_status(300), no_status) << "it stopped";
-    expect_key_ends_it("a");
+    // Slowed, it takes longer after its key than end_after_key gives a
+    // program that has taken its key: its end is waited for.
+    ASSERT_EQ(write(master, "a", 1), 1);
+    end_status(patience_ms());
+    expect_ended_by_key();
 }
 
 // Stopped, then continued in the background (bg), where its read stops it
@@ -315,8 +321,9 @@ TEST_F(OnTerminal, SigstoppedThenStoppedAgainInTheBackground)
 
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    // What jobs would show: the last change of its state.
-    int last = no_status;
+    // What jobs would show: the last change of its state. The first may be
+    // slow to come; after it, none for 500 ms is the end of them.
+    int last = stop_status(patience_ms());
     while ((status = stop_status(500)) != no_status)
         last = status;
     ASSERT_TRUE(last != no_status && WIFSTOPPED(last)) << last;
@@ -440,7 +447,11 @@ TEST_P(DeadlyInTheBackground, EndsItWithTheTerminalLeftToTheShell)
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(kill(pid, SIGCONT), 0); // in case its read in the background stopped it
 
-    status = stop_status(patience_ms());
+    // Running in the background, it may reach its read, and stop for input,
+    // before the signal comes: a stop for SIGTTIN on the way is no fault.
+    do
+        status = stop_status(patience_ms());
+    while (status != no_status && WIFSTOPPED(status) && WSTOPSIG(status) == SIGTTIN);
     ASSERT_NE(status, no_status) << "it did not end";
     ASSERT_TRUE(WIFSIGNALED(status)) << (WIFSTOPPED(status) ? "stopped by " : "status ")
                                      << (WIFSTOPPED(status) ? WSTOPSIG(status) : status);

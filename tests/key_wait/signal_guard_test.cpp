@@ -48,12 +48,14 @@ const compat::signal_hooks* hooks_in_use = &hooks;
 // A child that catches the signals and waits for them, in a process group of
 // its own whose parent, the test, is in the same session, so that a stop
 // takes place; or, with orphaned set, as a session's leader with no one to
-// continue it, so that the system discards a stop.
+// continue it, so that the system discards a stop. Its limit on queued
+// signals is sigpending (support/signals.h).
 struct child {
     pid_t pid = -1;
     int from = -1; // what the hooks ran
 
-    explicit child(bool orphaned = false, void (*before)() = nullptr)
+    explicit child(bool orphaned = false, void (*before)() = nullptr,
+                   rlim_t sigpending = RLIM_INFINITY)
     {
         int p[2];
         if (pipe(p) != 0)
@@ -63,6 +65,7 @@ struct child {
             close(p[0]);
             struct rlimit no_core = {0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
+            limit_queue(sigpending);
             if (orphaned)
                 setsid();
             else
@@ -120,19 +123,23 @@ struct child {
 };
 
 // Every signal that ends a process (support/signals.cpp), so that one left
-// out of the guard fails here, in a moment, as well as on a terminal.
+// out of the guard fails here, in a moment, as well as on a terminal; under
+// each limit on queued signals.
 TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
 {
-    for (const signal_case& s :
-         signals_that([](const signal_case& c) { return c.action == by_default::ends; })) {
-        SCOPED_TRACE("SIG" + s.name);
-        child c;
-        ASSERT_TRUE(c.ready());
-        ASSERT_EQ(kill(c.pid, s.sig), 0);
-        const int status = c.next_state();
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), s.sig);
-        EXPECT_EQ(c.hooks_run(1), "d");
+    for (const queue_limit& q : queue_limits()) {
+        SCOPED_TRACE(q.name.empty() ? "the test's queue limit" : q.name);
+        for (const signal_case& s :
+             signals_that([](const signal_case& c) { return c.action == by_default::ends; })) {
+            SCOPED_TRACE("SIG" + s.name);
+            child c(false, nullptr, q.pending);
+            ASSERT_TRUE(c.ready());
+            ASSERT_EQ(kill(c.pid, s.sig), 0);
+            const int status = c.next_state();
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), s.sig);
+            EXPECT_EQ(c.hooks_run(1), "d");
+        }
     }
 }
 

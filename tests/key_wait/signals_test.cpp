@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "support/on_terminal.h"
 #include "support/pty.h"
@@ -22,13 +23,18 @@
 namespace {
 
 // A signal during the wait: one that ends a process ends it, by that signal,
-// with the terminal put back first; any other leaves it waiting.
-class Signalled : public OnTerminal, public ::testing::WithParamInterface<signal_case> {};
+// with the terminal put back first; any other leaves it waiting. Under each
+// limit on queued signals.
+using signalled_case = std::tuple<signal_case, queue_limit>;
+
+class Signalled : public OnTerminal, public ::testing::WithParamInterface<signalled_case> {};
 
 TEST_P(Signalled, DuringTheWaitLeavesTheTerminalAsItWas)
 {
-    const signal_case& s = GetParam();
-    ASSERT_TRUE(start());
+    const signal_case& s = std::get<0>(GetParam());
+    start_with w;
+    w.sigpending = std::get<1>(GetParam()).pending;
+    ASSERT_TRUE(start(w));
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, s.sig), 0);
 
@@ -45,11 +51,16 @@ TEST_P(Signalled, DuringTheWaitLeavesTheTerminalAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
-                         ::testing::ValuesIn(signals_that([](const signal_case& s) {
-                             return s.action != by_default::stops;
-                         })),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Signalled,
+    ::testing::Combine(::testing::ValuesIn(signals_that([](const signal_case& s) {
+                           return s.action != by_default::stops;
+                       })),
+                       ::testing::ValuesIn(queue_limits())),
+    [](const ::testing::TestParamInfo<signalled_case>& i) {
+        const std::string& limit = std::get<1>(i.param).name;
+        return std::get<0>(i.param).name + (limit.empty() ? "" : "_" + limit);
+    });
 
 // Escape alone ends the wait once the key's gap has passed with nothing
 // after it, even while continues come every 20 ms, closer than the gap: its

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/pty.h"
+#include "support/signals.h"
 
 const char* const merge_demo_path = MERGE_DEMO;
 
@@ -153,6 +154,7 @@ void exec_program(int tty, const start_with& w)
         struct rlimit fsize = {w.fsize, w.fsize};
         setrlimit(RLIMIT_FSIZE, &fsize);
     }
+    limit_queue(w.sigpending);
     // As a shell starts its jobs, whatever the shell itself ignores.
     signal(SIGTTOU, SIG_DFL);
     if (w.ignored != 0)

@@ -61,6 +61,9 @@ struct start_with {
     int blocked = 0;              // a signal it starts with blocked
     int out = -1;                 // its standard output, when not the terminal
     rlim_t fsize = RLIM_INFINITY; // the largest file it may write
+    // The most signals queued for it at once (ulimit -i; signals.h):
+    // RLIM_INFINITY leaves the test's own.
+    rlim_t sigpending = RLIM_INFINITY;
     // The shell takes the terminal back whenever the program stops, as an
     // interactive shell does, and gives it back on fg (see shell.h).
     bool job_control = false;

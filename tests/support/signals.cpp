@@ -1,4 +1,5 @@
-// Every signal with its default action (see signals.h).
+// Every signal with its default action, and the limits on queued signals
+// (see signals.h).
 
 #include "support/signals.h"
 
@@ -82,4 +83,30 @@ std::vector<signal_case> signals_that(bool (*pick)(const signal_case&))
         if (pick(s))
             v.push_back(s);
     return v;
+}
+
+void PrintTo(const queue_limit& q, std::ostream* os)
+{
+    *os << (q.name.empty() ? "the test's queue limit" : q.name);
+}
+
+std::vector<queue_limit> queue_limits()
+{
+#ifdef RLIMIT_SIGPENDING
+    return {{"", RLIM_INFINITY}, {"no_queue", 0}};
+#else
+    return {{"", RLIM_INFINITY}};
+#endif
+}
+
+void limit_queue(rlim_t pending)
+{
+#ifdef RLIMIT_SIGPENDING
+    if (pending != RLIM_INFINITY) {
+        const struct rlimit r = {pending, pending};
+        setrlimit(RLIMIT_SIGPENDING, &r);
+    }
+#else
+    (void)pending;
+#endif
 }
