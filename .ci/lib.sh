@@ -81,17 +81,18 @@ overlay_root() {
     exec chroot "$top/root" sh -c 'cd "$1" && shift && exec "$@"' sh "$dir" "$@"
 }
 
-# debian_root SUITE: the path of a tarball of a minimal Debian SUITE
+# debian_root SUITE [buildd]: the path of a tarball of a minimal Debian SUITE
 # (bookworm, trixie) as a new machine or container has it: mmdebstrap's apt
-# variant, essential packages and apt with its package lists empty. Made once
-# a checkout, in build/roots/, and anew when a day old. Needs root and
-# mmdebstrap.
+# variant, essential packages and apt with its package lists empty. With
+# buildd, its buildd variant instead, which adds build-essential, as a
+# distribution's build root has it. Made once a checkout, in build/roots/,
+# and anew when a day old. Needs root and mmdebstrap.
 debian_root() {
-    local tar=$PWD/build/roots/$1.tar
+    local variant=${2:-apt} tar=$PWD/build/roots/$1${2:+-$2}.tar
     if [ -z "$(find "$tar" -mmin -1440 2>/dev/null)" ]; then
         mkdir -p "$(dirname "$tar")"
         # mmdebstrap makes a tarball of a name that ends in .tar.
-        mmdebstrap --quiet --variant=apt "$1" "${tar%.tar}.new.tar" >&2 ||
+        mmdebstrap --quiet --variant="$variant" "$1" "${tar%.tar}.new.tar" >&2 ||
             fail "mmdebstrap could not make a Debian $1 root"
         mv "${tar%.tar}.new.tar" "$tar"
     fi

@@ -33,9 +33,19 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
   endif()")
 endif()
 # The Debian package holds these in Debian's forms instead (packaging.cmake),
-# and a README that names those.
+# and a README that names those: the licence as copyright, CHANGELOG.md as
+# changelog.gz. A package built by dh gets those forms from dh, which
+# installs debian/copyright and takes CHANGELOG.md from the sources
+# (dh_installchangelogs): with MERGE_DEMO_DEBIAN_DOCS only that README is
+# installed, so that no second licence or changelog is left beside them.
 include(readme)
 installed_readme(${PROJECT_BINARY_DIR}/readme/README.md LICENSE CHANGELOG.md)
-install(FILES ${PROJECT_BINARY_DIR}/readme/README.md LICENSE CHANGELOG.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
+installed_readme(${PROJECT_BINARY_DIR}/readme-debian/README.md copyright changelog.gz)
+if(MERGE_DEMO_DEBIAN_DOCS)
+  install(FILES ${PROJECT_BINARY_DIR}/readme-debian/README.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
+else()
+  install(FILES ${PROJECT_BINARY_DIR}/readme/README.md LICENSE CHANGELOG.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream)
+endif()
 include(manpage)

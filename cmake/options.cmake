@@ -3,6 +3,10 @@
 
 option(MERGE_DEMO_WERROR "Treat compiler warnings as errors" OFF)
 option(MERGE_DEMO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# For a Debian package built by dh (install.cmake).
+option(MERGE_DEMO_DEBIAN_DOCS
+       "Install the documents as a package built by dh holds them: a README naming copyright and changelog.gz"
+       OFF)
 # A user's build is the program, its manual page and packages; the tests are
 # the developers', whose presets turn them on (CTest's own default is ON).
 option(BUILD_TESTING "Build the tests (needs GoogleTest off Windows)" OFF)

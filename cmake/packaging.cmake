@@ -60,16 +60,14 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "luit, konwert")
 # The files only the Debian package holds, in the install component "debian"
 # that cmake/cpack/generator.cmake gives the DEB generator: the copyright file in
 # Debian's format, the changelogs where Debian keeps them (CHANGELOG.md as
-# changelog.gz, and a Debian changelog of this version and date), a README
-# that names those (readme.cmake) and lintian's overrides. The licence,
-# CHANGELOG.md and the README that names them are left out of it
-# (install.cmake).
+# changelog.gz, and a Debian changelog of this version and date), the README
+# that names those (install.cmake) and lintian's overrides. The licence,
+# CHANGELOG.md and the README that names them are left out of it.
 if(NOT WIN32)
   configure_file(cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
   include(gzip)
   gzip_file(debian_changelog ${PROJECT_BINARY_DIR}/changelog.Debian ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
   gzip_file(upstream_changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog.gz)
-  installed_readme(${PROJECT_BINARY_DIR}/readme-debian/README.md copyright changelog.gz)
   install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
                 ${PROJECT_BINARY_DIR}/changelog.Debian.gz ${PROJECT_BINARY_DIR}/readme-debian/README.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
