@@ -37,6 +37,25 @@ run() {
     "$@" >"$scratch/log" 2>&1 || { tail -n 30 "$scratch/log" >&2; fail "$what; the end of its output is above"; }
 }
 
+# namespaced COMMAND...: runs COMMAND in mount and PID namespaces of its own,
+# which end with it. Their first process is a shell that ends on INT, TERM
+# and HUP, and so ends every process in there, whatever they do with those.
+# For a namespace's first process gets no default action for a signal, and
+# unshare --fork blocks INT and TERM while it waits (its --kill-child acts
+# only once unshare is gone). COMMAND runs as that shell's child, with stdin
+# and the signals' actions as given. Needs root.
+namespaced() {
+    # shellcheck disable=SC2016 # the first process's own "$@" and "$!"
+    unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
+        trap "exit 130" INT
+        trap "exit 143" TERM
+        trap "exit 129" HUP
+        # Unless told, a job in the background reads /dev/null, and ignores
+        # INT and QUIT.
+        (trap - INT QUIT && exec "$@") <&0 &
+        wait "$!"' bash "$@"
+}
+
 # in_overlay COMMAND...: runs COMMAND, in the current folder, on a copy of
 # the machine that is gone when it ends: in a mount namespace of its own,
 # chrooted into an overlay of / whose changes are kept in memory, with /proc,
@@ -54,12 +73,11 @@ in_overlay() {
         fail "a private copy of the machine needs / to be a mount point (in a chroot, bind its folder onto itself first)"
     mkdir -p "$scratch/overlay"
     # shellcheck disable=SC2016 # the inner shell's own "$0" and "$@"
-    unshare --mount --propagation private --pid --fork --kill-child -- \
-        bash -c 'set -euo pipefail; source "$0"; overlay_root "$@"' "$lib" "$scratch" "$PWD" "$@"
+    namespaced bash -c 'set -euo pipefail; source "$0"; overlay_root "$@"' "$lib" "$scratch" "$PWD" "$@"
 }
 
-# overlay_root SCRATCH FOLDER COMMAND...: in_overlay's inside, as the new
-# namespace's first process.
+# overlay_root SCRATCH FOLDER COMMAND...: in_overlay's inside, in its new
+# namespaces (namespaced).
 overlay_root() {
     local scratch=$1 dir=$2 top=$1/overlay
     shift 2
@@ -108,7 +126,7 @@ in_root() {
     shift
     cp /etc/resolv.conf "$dir/etc/resolv.conf"
     # shellcheck disable=SC2016 # the inner shell's own "$1" and "$@"
-    unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
+    namespaced bash -c '
         set -e
         root=$1
         shift
