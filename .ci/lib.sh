@@ -58,10 +58,11 @@ namespaced() {
 
 # in_overlay COMMAND...: runs COMMAND, in the current folder, on a copy of
 # the machine that is gone when it ends: in a mount namespace of its own,
-# chrooted into an overlay of / whose changes are kept in memory, with /proc,
-# /sys and /dev of its own. What it installs, the users it adds and the files
-# it writes stay there; only $scratch is the machine's own, to bring results
-# out. The folder and $scratch may be on file systems other than / (a tmpfs
+# chrooted into an overlay of / whose changes are kept in memory, with /proc
+# and /dev/shm of its own, and the machine's /sys and /dev. What it installs,
+# the users it adds and the files it writes stay there, even those that a
+# process killed there leaves in /dev/shm (faketime's semaphore); only
+# $scratch is the machine's own, to bring results out. The folder and $scratch may be on file systems other than / (a tmpfs
 # /tmp, another disk, TMPDIR set): the overlay of / does not hold those. So
 # the folder gets an overlay of its own, and $scratch a mount point made in
 # the overlay. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
@@ -87,6 +88,7 @@ overlay_root() {
     mount -t proc proc "$top/root/proc"
     mount --rbind /sys "$top/root/sys"
     mount --rbind /dev "$top/root/dev"
+    mount -t tmpfs -o mode=1777 shm "$top/root/dev/shm"
     if [ "$(stat -c %d "$dir")" != "$(stat -c %d /)" ]; then
         mkdir -p "$top/dir/upper" "$top/dir/work" "$top/root$dir"
         mount -t overlay overlay -o "lowerdir=$dir,upperdir=$top/dir/upper,workdir=$top/dir/work" \
@@ -119,8 +121,9 @@ debian_root() {
 # in_root DIR COMMAND...: runs COMMAND as root in DIR, a Debian root unpacked
 # from debian_root's tarball, as a login there would: chrooted, in mount and
 # process namespaces of its own that end with it, with /proc of its own, the
-# machine's /dev and /sys, a tmpfs on /tmp (as Debian 13 has one), the
-# machine's name server, and a new login's environment. Needs root.
+# machine's /dev and /sys, a tmpfs on /tmp (as Debian 13 has one) and on
+# /dev/shm, the machine's name server, and a new login's environment. Needs
+# root.
 in_root() {
     local dir=$1
     shift
@@ -137,6 +140,7 @@ in_root() {
         mount --rbind /sys "$root/sys"
         mount --rbind /dev "$root/dev"
         mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+        mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
         exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-xterm}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' bash "$dir" "$@"
 }
