@@ -62,10 +62,11 @@ namespaced() {
 # and /dev/shm of its own, and the machine's /sys and /dev. What it installs,
 # the users it adds and the files it writes stay there, even those that a
 # process killed there leaves in /dev/shm (faketime's semaphore); only
-# $scratch is the machine's own, to bring results out. The folder and $scratch may be on file systems other than / (a tmpfs
-# /tmp, another disk, TMPDIR set): the overlay of / does not hold those. So
-# the folder gets an overlay of its own, and $scratch a mount point made in
-# the overlay. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
+# $scratch is the machine's own, to bring results out. The folder and
+# $scratch may be on file systems other than / (a tmpfs /tmp, another disk,
+# TMPDIR set): the overlay of / does not hold those. So the folder gets an
+# overlay of its own, and $scratch a mount point made in the overlay.
+# IN_OVERLAY=1 tells COMMAND where it is. Needs root.
 in_overlay() {
     [ "$(id -u)" -eq 0 ] || fail "a private copy of the machine needs root (mount namespaces, overlayfs)"
     # unshare makes the mounts private from /, which it can only where / is a
