@@ -37,15 +37,36 @@ run() {
     "$@" >"$scratch/log" 2>&1 || { tail -n 30 "$scratch/log" >&2; fail "$what; the end of its output is above"; }
 }
 
+# namespaced COMMAND...: runs COMMAND in mount and PID namespaces of its own,
+# which end with it. Their first process is a shell that ends on INT, TERM
+# and HUP, and so ends every process in there, whatever they do with those.
+# For a namespace's first process gets no default action for a signal, and
+# unshare --fork blocks INT and TERM while it waits (its --kill-child acts
+# only once unshare is gone). COMMAND runs as that shell's child, with stdin
+# and the signals' actions as given. Needs root.
+namespaced() {
+    # shellcheck disable=SC2016 # the first process's own "$@" and "$!"
+    unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
+        trap "exit 130" INT
+        trap "exit 143" TERM
+        trap "exit 129" HUP
+        # Unless told, a job in the background reads /dev/null, and ignores
+        # INT and QUIT.
+        (trap - INT QUIT && exec "$@") <&0 &
+        wait "$!"' bash "$@"
+}
+
 # in_overlay COMMAND...: runs COMMAND, in the current folder, on a copy of
 # the machine that is gone when it ends: in a mount namespace of its own,
-# chrooted into an overlay of / whose changes are kept in memory, with /proc,
-# /sys and /dev of its own. What it installs, the users it adds and the files
-# it writes stay there; only $scratch is the machine's own, to bring results
-# out. The folder and $scratch may be on file systems other than / (a tmpfs
-# /tmp, another disk, TMPDIR set): the overlay of / does not hold those. So
-# the folder gets an overlay of its own, and $scratch a mount point made in
-# the overlay. IN_OVERLAY=1 tells COMMAND where it is. Needs root.
+# chrooted into an overlay of / whose changes are kept in memory, with /proc
+# and /dev/shm of its own, and the machine's /sys and /dev. What it installs,
+# the users it adds and the files it writes stay there, even those that a
+# process killed there leaves in /dev/shm (faketime's semaphore); only
+# $scratch is the machine's own, to bring results out. The folder and
+# $scratch may be on file systems other than / (a tmpfs /tmp, another disk,
+# TMPDIR set): the overlay of / does not hold those. So the folder gets an
+# overlay of its own, and $scratch a mount point made in the overlay.
+# IN_OVERLAY=1 tells COMMAND where it is. Needs root.
 in_overlay() {
     [ "$(id -u)" -eq 0 ] || fail "a private copy of the machine needs root (mount namespaces, overlayfs)"
     # unshare makes the mounts private from /, which it can only where / is a
@@ -54,12 +75,11 @@ in_overlay() {
         fail "a private copy of the machine needs / to be a mount point (in a chroot, bind its folder onto itself first)"
     mkdir -p "$scratch/overlay"
     # shellcheck disable=SC2016 # the inner shell's own "$0" and "$@"
-    unshare --mount --propagation private --pid --fork --kill-child -- \
-        bash -c 'set -euo pipefail; source "$0"; overlay_root "$@"' "$lib" "$scratch" "$PWD" "$@"
+    namespaced bash -c 'set -euo pipefail; source "$0"; overlay_root "$@"' "$lib" "$scratch" "$PWD" "$@"
 }
 
-# overlay_root SCRATCH FOLDER COMMAND...: in_overlay's inside, as the new
-# namespace's first process.
+# overlay_root SCRATCH FOLDER COMMAND...: in_overlay's inside, in its new
+# namespaces (namespaced).
 overlay_root() {
     local scratch=$1 dir=$2 top=$1/overlay
     shift 2
@@ -69,6 +89,7 @@ overlay_root() {
     mount -t proc proc "$top/root/proc"
     mount --rbind /sys "$top/root/sys"
     mount --rbind /dev "$top/root/dev"
+    mount -t tmpfs -o mode=1777 shm "$top/root/dev/shm"
     if [ "$(stat -c %d "$dir")" != "$(stat -c %d /)" ]; then
         mkdir -p "$top/dir/upper" "$top/dir/work" "$top/root$dir"
         mount -t overlay overlay -o "lowerdir=$dir,upperdir=$top/dir/upper,workdir=$top/dir/work" \
@@ -102,14 +123,15 @@ debian_root() {
 # in_root DIR COMMAND...: runs COMMAND as root in DIR, a Debian root unpacked
 # from debian_root's tarball, as a login there would: chrooted, in mount and
 # process namespaces of its own that end with it, with /proc of its own, the
-# machine's /dev and /sys, a tmpfs on /tmp (as Debian 13 has one), the
-# machine's name server, and a new login's environment. Needs root.
+# machine's /dev and /sys, a tmpfs on /tmp (as Debian 13 has one) and on
+# /dev/shm, the machine's name server, and a new login's environment. Needs
+# root.
 in_root() {
     local dir=$1
     shift
     cp /etc/resolv.conf "$dir/etc/resolv.conf"
     # shellcheck disable=SC2016 # the inner shell's own "$1" and "$@"
-    unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
+    namespaced bash -c '
         set -e
         root=$1
         shift
@@ -120,6 +142,7 @@ in_root() {
         mount --rbind /sys "$root/sys"
         mount --rbind /dev "$root/dev"
         mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+        mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
         exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-xterm}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' bash "$dir" "$@"
 }
