@@ -146,3 +146,21 @@ in_root() {
         exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-xterm}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"' bash "$dir" "$@"
 }
+
+# root_user DIR NAME: adds NAME to the Debian root DIR as a desktop's first
+# user is: a home, bash, the group sudo and sudo installed, and the machine's
+# name in /etc/hosts, which sudo looks up. Here sudo asks for no password, as
+# nobody is there to type one. apt's package lists are emptied again, as
+# debian_root has them. Its output shows only if it fails (run). Needs root.
+root_user() {
+    # shellcheck disable=SC2016 # the root's shell's own "$1"
+    run "adding the user $2 to $1" in_root "$1" sh -c 'set -e
+        apt-get update -q
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q sudo passwd
+        useradd --create-home --shell /bin/bash --groups sudo "$1"
+        echo "$1 ALL=(ALL:ALL) NOPASSWD: ALL" >/etc/sudoers.d/nopasswd
+        chmod 440 /etc/sudoers.d/nopasswd
+        printf "127.0.0.1\tlocalhost\n127.0.1.1\t%s\n" "$(cat /proc/sys/kernel/hostname)" >/etc/hosts
+        apt-get clean
+        rm -f /var/lib/apt/lists/*_*' sh "$2"
+}
