@@ -135,8 +135,7 @@ TEST(Report, ToASocketWithATimeoutStoppedInTheWriteLosesNothing)
     if (pid == 0) {
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(s[1], 1);
-        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_merge_demo();
     }
     ASSERT_GT(pid, 0);
     close(s[1]);
@@ -201,8 +200,7 @@ TEST(Report, ToAHeldNonBlockingTerminalWaitsAndLosesNothing)
     if (pid == 0) {
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(t.slave, 1);
-        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_merge_demo();
     }
     ASSERT_GT(pid, 0);
     const int early = wait_for(pid, 300);
