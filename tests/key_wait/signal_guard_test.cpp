@@ -120,12 +120,19 @@ struct child {
 };
 
 // Every signal that ends a process (support/signals.cpp), so that one left
-// out of the guard fails here, in a moment, as well as on a terminal.
+// out of the guard fails here, in a moment, as well as on a terminal. Under
+// an emulator that cannot send some, the others are tried and it skips.
 TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
 {
+    std::string left_out;
     for (const signal_case& s :
          signals_that([](const signal_case& c) { return c.action == by_default::ends; })) {
         SCOPED_TRACE("SIG" + s.name);
+        const std::string why = unsendable(s);
+        if (!why.empty()) {
+            left_out += "\n" + why;
+            continue;
+        }
         child c;
         ASSERT_TRUE(c.ready());
         ASSERT_EQ(kill(c.pid, s.sig), 0);
@@ -134,6 +141,8 @@ TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
         EXPECT_EQ(WTERMSIG(status), s.sig);
         EXPECT_EQ(c.hooks_run(1), "d");
     }
+    if (!left_out.empty())
+        GTEST_SKIP() << "the others were tried; left out:" << left_out;
 }
 
 // A continue or a stop that comes while dying() runs (a SIGCONT during

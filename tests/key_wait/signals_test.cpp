@@ -28,6 +28,9 @@ class Signalled : public OnTerminal, public ::testing::WithParamInterface<signal
 TEST_P(Signalled, DuringTheWaitLeavesTheTerminalAsItWas)
 {
     const signal_case& s = GetParam();
+    const std::string why = unsendable(s);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(start());
     expect_waiting_with_report_shown();
     ASSERT_EQ(kill(pid, s.sig), 0);

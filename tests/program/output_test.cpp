@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Report, Writes, ::testing::Values(out_to::terminal, out
 // the rest once there is room.
 TEST(Report, ToASocketWithATimeoutStoppedInTheWriteLosesNothing)
 {
+    if (!emulator().empty())
+        GTEST_SKIP() << "under " << emulator()[0] << ", /proc/PID/syscall shows the emulator's "
+                     << "own system calls, by the host's numbers, not the program's";
     int s[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s), 0);
     const struct timeval timeout = {60, 0};

@@ -29,4 +29,10 @@ std::vector<signal_case> all_signals();
 // The signals that pick chooses.
 std::vector<signal_case> signals_that(bool (*pick)(const signal_case&));
 
+// Empty where a test can send the signal to the program; otherwise why not,
+// for the test to skip with. qemu-user (program.h, emulator()) keeps some of
+// the host's real-time signals for itself, so it has no host signal for the
+// target's last ones, and an emulated kill() of them fails. Natively, empty.
+std::string unsendable(const signal_case& s);
+
 #endif
