@@ -429,6 +429,10 @@ class DeadlyInTheBackground : public OnTerminal,
 TEST_P(DeadlyInTheBackground, EndsItWithTheTerminalLeftToTheShell)
 {
     const background_case& c = GetParam();
+    if (c.when == found::running_in_background && !emulator().empty())
+        GTEST_SKIP() << emulator()[0] << " stops the program for its read in the background "
+                     << "some time after the SIGTTIN came: a SIGCONT sent meanwhile is lost, "
+                     << "and it stays stopped";
     start_with w;
     w.job_control = true;
     ASSERT_TRUE(start(w));

@@ -122,16 +122,39 @@ struct child {
     }
 };
 
+// Empty, or why a child of the test's own cannot be sent s here: qemu-user
+// cannot send some real-time signals (unsendable), and now and then, under
+// load, it ends a child forked from an emulated process by SIGSEGV, before
+// its handler runs, for a SIGILL, SIGFPE or SIGSEGV. A program it starts
+// afresh, as on a terminal, gets them all.
+std::string unsendable_to_a_child(const signal_case& s)
+{
+    const std::string why = unsendable(s);
+    if (!why.empty() || emulator().empty() ||
+        (s.sig != SIGILL && s.sig != SIGFPE && s.sig != SIGSEGV))
+        return why;
+    const std::string what = " now and then ends a forked child by SIGSEGV, before its handler "
+                             "runs, for SIG";
+    return emulator()[0] + what + s.name;
+}
+
 // Every signal that ends a process (support/signals.cpp), so that one left
 // out of the guard fails here, in a moment, as well as on a terminal; under
-// each limit on queued signals.
+// each limit on queued signals. Under an emulator that cannot send some, the
+// others are tried and it skips.
 TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
 {
-    for (const queue_limit& q : queue_limits()) {
-        SCOPED_TRACE(q.name.empty() ? "the test's queue limit" : q.name);
-        for (const signal_case& s :
-             signals_that([](const signal_case& c) { return c.action == by_default::ends; })) {
-            SCOPED_TRACE("SIG" + s.name);
+    std::string left_out;
+    for (const signal_case& s :
+         signals_that([](const signal_case& c) { return c.action == by_default::ends; })) {
+        SCOPED_TRACE("SIG" + s.name);
+        const std::string why = unsendable_to_a_child(s);
+        if (!why.empty()) {
+            left_out += "\n" + why;
+            continue;
+        }
+        for (const queue_limit& q : queue_limits()) {
+            SCOPED_TRACE(q.name.empty() ? "the test's queue limit" : q.name);
             child c(false, nullptr, q.pending);
             ASSERT_TRUE(c.ready());
             ASSERT_EQ(kill(c.pid, s.sig), 0);
@@ -141,6 +164,8 @@ TEST(SignalGuard, ADeadlySignalEndsItByThatSignalAfterTheHook)
             EXPECT_EQ(c.hooks_run(1), "d");
         }
     }
+    if (!left_out.empty())
+        GTEST_SKIP() << "the others were tried; left out:" << left_out;
 }
 
 // A continue or a stop that comes while dying() runs (a SIGCONT during

@@ -32,6 +32,9 @@ class Signalled : public OnTerminal, public ::testing::WithParamInterface<signal
 TEST_P(Signalled, DuringTheWaitLeavesTheTerminalAsItWas)
 {
     const signal_case& s = std::get<0>(GetParam());
+    const std::string why = unsendable(s);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     start_with w;
     w.sigpending = std::get<1>(GetParam()).pending;
     ASSERT_TRUE(start(w));

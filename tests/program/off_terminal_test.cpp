@@ -75,8 +75,7 @@ TEST_P(NonBlockingPipe, IsWaitedOn)
     if (pid == 0) {
         dup2(inp[0], 0);
         dup2(outp[1], 1);
-        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_merge_demo();
     }
     ASSERT_GT(pid, 0);
     close(outp[1]);

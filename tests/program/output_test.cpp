@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Report, Writes, ::testing::Values(out_to::terminal, out
 // the rest once there is room.
 TEST(Report, ToASocketWithATimeoutStoppedInTheWriteLosesNothing)
 {
+    if (!emulator().empty())
+        GTEST_SKIP() << "under " << emulator()[0] << ", /proc/PID/syscall shows the emulator's "
+                     << "own system calls, by the host's numbers, not the program's";
     int s[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s), 0);
     const struct timeval timeout = {60, 0};
@@ -135,8 +138,7 @@ TEST(Report, ToASocketWithATimeoutStoppedInTheWriteLosesNothing)
     if (pid == 0) {
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(s[1], 1);
-        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_merge_demo();
     }
     ASSERT_GT(pid, 0);
     close(s[1]);
@@ -201,8 +203,7 @@ TEST(Report, ToAHeldNonBlockingTerminalWaitsAndLosesNothing)
     if (pid == 0) {
         dup2(open("/dev/null", O_RDONLY), 0);
         dup2(t.slave, 1);
-        execl(merge_demo_path, merge_demo_path, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_merge_demo();
     }
     ASSERT_GT(pid, 0);
     const int early = wait_for(pid, 300);

@@ -16,7 +16,14 @@
 #include "support/pty.h"
 #include "support/signals.h"
 
-const char* const merge_demo_path = MERGE_DEMO;
+std::vector<std::string> emulator()
+{
+    std::vector<std::string> words;
+    for (const char* w : {MERGE_DEMO_EMULATOR})
+        if (*w != '\0')
+            words.emplace_back(w);
+    return words;
+}
 
 bool has_ended(int status)
 {
@@ -78,21 +85,23 @@ void no_leak_check()
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
 }
 
-// Replaces this process with the program, under the command given.
-[[noreturn]] void exec_under(const std::vector<std::string>& under)
+} // namespace
+
+void exec_merge_demo(const std::vector<std::string>& under)
 {
+    std::vector<std::string> command = under;
+    for (const std::string& w : emulator())
+        command.push_back(w);
+    command.emplace_back(MERGE_DEMO);
     std::vector<char*> argv;
-    for (const std::string& a : under)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(const_cast<char*>(merge_demo_path));
+    for (std::string& a : command)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     if (!under.empty())
         no_leak_check();
     execvp(argv[0], argv.data());
     _exit(127);
 }
-
-} // namespace
 
 outcome run_program(in_from in, out_to out, const std::vector<std::string>& under)
 {
@@ -124,7 +133,7 @@ outcome run_program(in_from in, out_to out, const std::vector<std::string>& unde
         else
             dup2(src_out, 1);
         dup2(src_err, 2);
-        exec_under(under);
+        exec_merge_demo(under);
     }
     close(inp[0]);
     close(outp[1]);
@@ -167,5 +176,5 @@ void exec_program(int tty, const start_with& w)
         sigaddset(&s, w.blocked);
         sigprocmask(SIG_BLOCK, &s, nullptr);
     }
-    exec_under(w.under);
+    exec_merge_demo(w.under);
 }

@@ -10,8 +10,15 @@
 #include <string>
 #include <vector>
 
-// The built merge_demo.
-extern const char* const merge_demo_path;
+// The command that runs the target's programs here: the emulator under which
+// CTest runs the test programs where they are cross-built
+// (CMAKE_CROSSCOMPILING_EMULATOR, such as qemu-aarch64); empty where this
+// machine runs them itself.
+std::vector<std::string> emulator();
+
+// Replaces this process with the built merge_demo, its streams as they are:
+// under the command given (strace.h), if any, and the emulator, if any.
+[[noreturn]] void exec_merge_demo(const std::vector<std::string>& under = {});
 
 // What the wait functions return while the process has neither ended nor
 // (where asked for) stopped: no wait status is -1.

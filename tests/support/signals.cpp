@@ -3,7 +3,14 @@
 
 #include "support/signals.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+
+#include "support/program.h"
 
 void PrintTo(const signal_case& s, std::ostream* os)
 {
@@ -109,4 +116,25 @@ void limit_queue(rlim_t pending)
 #else
     (void)pending;
 #endif
+}
+
+std::string unsendable(const signal_case& s)
+{
+    const std::vector<std::string> e = emulator();
+    if (e.empty())
+        return "";
+    // Tried on a child of this test's own, which waits to be killed.
+    const pid_t p = fork();
+    if (p == 0) {
+        pause();
+        _exit(0);
+    }
+    const bool sent = kill(p, s.sig) == 0;
+    const int error = errno;
+    kill(p, SIGKILL);
+    waitpid(p, nullptr, 0);
+    if (sent)
+        return "";
+    return e[0] + " cannot send SIG" + s.name + " (kill: " + std::strerror(error) +
+           "): qemu-user keeps the host's signal for itself";
 }

@@ -48,4 +48,10 @@ std::vector<queue_limit> queue_limits();
 // Sets this process's limit to pending, unless that is RLIM_INFINITY.
 void limit_queue(rlim_t pending);
 
+// Empty where a test can send the signal to the program; otherwise why not,
+// for the test to skip with. qemu-user (program.h, emulator()) keeps some of
+// the host's real-time signals for itself, so it has no host signal for the
+// target's last ones, and an emulated kill() of them fails. Natively, empty.
+std::string unsendable(const signal_case& s);
+
 #endif
