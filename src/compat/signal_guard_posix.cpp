@@ -65,15 +65,18 @@ void let_through(int sig)
 
 // Dies of sig by its default action, so that the exit status still names
 // it; here, before a signal held back meanwhile (a SIGCONT that would make
-// the terminal raw again) can run its handler. By kill, not raise: over the
-// limit on queued signals (ulimit -i) the system refuses a real-time signal
-// that a thread sends itself, but delivers a kill's, without its data.
+// the terminal raw again) can run its handler. Sent to this thread, as a
+// fault would be, and so under an emulator with threads of its own too
+// (qemu-user); over the limit on queued signals (ulimit -i) the system
+// refuses a real-time signal that a thread sends itself, but delivers one
+// sent to the process, without its data.
 void on_end(int sig)
 {
     const int e = errno;
     hooks.dying();
     set_action(sig, SIG_DFL);
-    kill(getpid(), sig);
+    if (raise(sig) != 0)
+        kill(getpid(), sig);
     let_through(sig); // the end takes place here
     errno = e;
 }
