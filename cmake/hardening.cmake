@@ -23,8 +23,14 @@ function(defined_by_compiler var config)
   list(JOIN ARGN ") || defined(" any)
   set(CMAKE_TRY_COMPILE_CONFIGURATION ${config})
   set(CMAKE_REQUIRED_QUIET ON)
-  # Asked anew at each configure: the flags may have changed since.
-  unset(${var} CACHE)
+  # Asked again only where the flags have changed since it was last asked,
+  # so that configuring again writes none of the build's files anew.
+  string(TOUPPER ${config} upper)
+  set(flags "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}}")
+  if(NOT flags STREQUAL "${${var}_flags}")
+    unset(${var} CACHE)
+    set(${var}_flags "${flags}" CACHE INTERNAL "the flags ${var} was asked with")
+  endif()
   check_cxx_source_compiles("#if !(defined(${any}))\n#error none\n#endif\nint main() {}" ${var})
   set(${var} ${${var}} PARENT_SCOPE)
 endfunction()
