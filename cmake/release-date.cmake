@@ -28,6 +28,26 @@ function(source_date_epoch var)
   set(${var} "${sde}" PARENT_SCOPE)
 endfunction()
 
+# timestamp_at(VAR FORMAT EPOCH): string(TIMESTAMP VAR FORMAT UTC) at the
+# time EPOCH. string(TIMESTAMP) reads SOURCE_DATE_EPOCH where it is set, not
+# the clock: so it is set to EPOCH while it reads, then left as it was, and
+# unset where it was unset, since an empty one stops the compiler checks
+# that configure makes after (Clang 19: "must be a non-negative decimal
+# integer").
+function(timestamp_at var format epoch)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+  string(TIMESTAMP time "${format}" UTC)
+  if(DEFINED saved)
+    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  else()
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
+  set(${var} "${time}" PARENT_SCOPE)
+endfunction()
+
 # release_date(CHANGELOG): reads the heading of CHANGELOG's top entry,
 # "## X.Y.Z (YYYY-MM-DD)". Between releases an "## Unreleased" entry may top
 # it, as Keep a Changelog keeps one: the entry below it then dates the
@@ -80,12 +100,8 @@ function(release_date changelog)
                   + (153 * (${month} - 3) + 2) / 5 + ${day} - 1 - 719468")
   math(EXPR epoch "${days} * 86400")
 
-  # A date such as 2026-02-30 comes back from string(TIMESTAMP), which reads
-  # SOURCE_DATE_EPOCH, as another day.
-  set(sde "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-  string(TIMESTAMP again "%Y-%m-%d" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${sde}")
+  # A date such as 2026-02-30 comes back as another day.
+  timestamp_at(again "%Y-%m-%d" ${epoch})
   if(NOT again STREQUAL date)
     message(FATAL_ERROR "${name}'s ${which} is dated ${date}, which is no day of the calendar")
   endif()

@@ -51,17 +51,14 @@ else()
   set(MERGE_DEMO_EPOCH ${sde})
 endif()
 
-# The time's fields. string(TIMESTAMP) reads SOURCE_DATE_EPOCH where it is
-# set, not the clock: so it is set to this time while they are read, and then
-# put back. The names are ours, not the locale's.
-set(ENV{SOURCE_DATE_EPOCH} ${MERGE_DEMO_EPOCH})
-string(TIMESTAMP MERGE_DEMO_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP weekday "%w" UTC)
-string(TIMESTAMP month "%m" UTC)
+# The time's fields (release-date.cmake's timestamp_at). The names are ours,
+# not the locale's.
+timestamp_at(MERGE_DEMO_DATE "%Y-%m-%d" ${MERGE_DEMO_EPOCH})
+timestamp_at(weekday "%w" ${MERGE_DEMO_EPOCH})
+timestamp_at(month "%m" ${MERGE_DEMO_EPOCH})
 set(weekdays Sun Mon Tue Wed Thu Fri Sat)
 list(GET weekdays ${weekday} weekday)
 math(EXPR month "${month} - 1")
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(GET months ${month} month)
-string(TIMESTAMP MERGE_DEMO_DATE_RFC2822 "${weekday}, %d ${month} %Y %H:%M:%S +0000" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${sde}")
+timestamp_at(MERGE_DEMO_DATE_RFC2822 "${weekday}, %d ${month} %Y %H:%M:%S +0000" ${MERGE_DEMO_EPOCH})
