@@ -21,10 +21,10 @@
 # README.md's copy and size are written by hand, and .ci/report-copies holds
 # them to report.txt.
 #
-# Run as a script, it configures one template with a report of one's own,
-# as .ci/report-copies does with its cases:
+# Run as a script, it checks a report of one's own, and configures one
+# template with it, as .ci/report-copies does with its cases:
 #
-#   cmake -DREPORT=FILE -DTEMPLATE=FILE -DOUTPUT=FILE -P cmake/report.cmake
+#   cmake -DREPORT=FILE [-DTEMPLATE=FILE -DOUTPUT=FILE] -P cmake/report.cmake
 
 include_guard(GLOBAL)
 find_program(ICONV_EXECUTABLE iconv)
@@ -179,7 +179,9 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   report_copies(${REPORT})
-  configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
+  if(DEFINED TEMPLATE)
+    configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
+  endif()
 else()
   report_copies(${PROJECT_SOURCE_DIR}/tests/support/report.txt)
 endif()
